@@ -1,0 +1,1 @@
+// placeholder: implementation comes with its layer
