@@ -1,0 +1,41 @@
+// One program: a complete string with its excitation, voices, release and ranges.
+#pragma once
+
+#include <cstdint>
+
+// Positions in lowerBound / upperBound (the order of the range editor's columns, which is
+// not the order of the parameter indices).
+enum RangedQuantity : std::int32_t
+{
+    kBoundYoungsModulus = 0,
+    kBoundMassDensity = 1,
+    kBoundCrossSectionArea = 2,
+    kBoundMomentOfInertia = 3,
+    kBoundTension = 4,
+    kNumBounds = 5,
+};
+
+constexpr int kProgramNameSize = 24; // 23 characters and the terminating NUL
+
+struct StringProgram
+{
+    double youngsModulus;
+    double momentOfInertia;
+    double crossSectionArea;
+    double massDensity;
+    double tension;
+    double independentDamping;
+    double dependentDamping;
+    double length;
+    double excitationPoint;
+    double recordPoint;
+    std::int32_t excitationFunction;
+    std::int32_t excitationLength;
+    std::int32_t harmonicCount;
+    float volume;
+    std::int32_t lastVoice;
+    float t60;
+    double lowerBound[kNumBounds];
+    double upperBound[kNumBounds];
+    char name[kProgramNameSize];
+};
