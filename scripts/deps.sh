@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, the Debian packages a job needs that are not installed yet.
+#   scripts/deps.sh build   the plug-in and the command-line renderer
+#   scripts/deps.sh test    everything the test suite uses as well
+set -euo pipefail
+
+build_packages=(cmake g++ ninja-build pkg-config libsndfile1-dev)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev binutils
+               clang libclang-rt-14-dev g++-mingw-w64-i686
+               amsynth ardour)
+
+case "${1:-build}" in
+  build) wanted=("${build_packages[@]}") ;;
+  test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: scripts/deps.sh build|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+echo "installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

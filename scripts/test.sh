@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds everything and runs every test:
+#   the unit and host-level tests (ctest, last, so its summary closes the output),
+#   the AddressSanitizer and ThreadSanitizer builds of the plug-in with the stress test,
+#   60 seconds of fuzzing, and the 32-bit Windows record-layout check.
+# TENSORA_QUICK=1 runs only the ctest suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh test
+
+build=build
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTENSORA_WERROR=ON
+cmake --build "$build"
+
+if [ "${TENSORA_QUICK:-0}" != 1 ]; then
+  for extra in scripts/check-abi-i686.sh scripts/sanitize.sh scripts/fuzz.sh; do
+    if [ -x "$extra" ]; then
+      echo "== $extra"
+      "$extra"
+    fi
+  done
+fi
+
+echo "== ctest"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
