@@ -23,8 +23,13 @@ std::unique_ptr<PluginModule> PluginModule::load(const std::string& path, audioM
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
     module->handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module->handle_ == nullptr) {
-        const char* reason = dlerror();
-        error = "cannot load plug-in " + path + ": " + (reason ? reason : "unknown error");
+        const char* text = dlerror();
+        std::string reason = text ? text : "unknown error";
+        // The loader's text starts with the file name, which the message already gives.
+        if (reason.rfind(file + ": ", 0) == 0) {
+            reason.erase(0, file.size() + 2);
+        }
+        error = "cannot load plug-in " + path + ": " + reason;
         return nullptr;
     }
     void* entry = dlsym(module->handle_, "VSTPluginMain");
