@@ -60,6 +60,9 @@ class StringSynth : public AudioEffectX
 public:
     explicit StringSynth(audioMasterCallback audioMaster);
     ~StringSynth() override;
+    // False when construction could not make the models, programs, note list, window or
+    // mix buffer; such an object cannot play and is not handed to a host.
+    bool isComplete() const { return complete; }
 
     // Parameters (control side).
     void setParameter(VstInt32 index, float value) override;
@@ -169,4 +172,6 @@ protected:
     std::uint32_t audioModelsMarked = 0;
     std::unique_ptr<float[]> mixBuffer; // one block's mix, reused across calls
     VstInt32 mixCapacity = 0;
+
+    bool complete = false;
 };

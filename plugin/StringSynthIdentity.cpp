@@ -1,0 +1,95 @@
+#include "plugin/StringSynth.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "editor/StringSynthEditor.h"
+
+namespace {
+
+bool copyText(char* destination, const char* text, std::size_t capacity)
+{
+    if (destination == nullptr) {
+        return false;
+    }
+    std::snprintf(destination, capacity, "%s", text);
+    return true;
+}
+
+} // namespace
+
+bool StringSynth::getOutputProperties(VstInt32 index, VstPinProperties* properties)
+{
+    if (properties == nullptr || index < 0 || index > 1) {
+        return false;
+    }
+    std::snprintf(properties->label, sizeof properties->label, "Kemb %1d", index + 1);
+    properties->flags = kVstPinIsActive | kVstPinIsStereo;
+    return true;
+}
+
+bool StringSynth::getEffectName(char* name)
+{
+    return copyText(name, "Tensora", kVstMaxEffectNameLen);
+}
+
+bool StringSynth::getVendorString(char* text)
+{
+    return copyText(text, "Veldrake", kVstMaxVendorStrLen);
+}
+
+bool StringSynth::getProductString(char* text)
+{
+    return copyText(text, "Tensora", kVstMaxProductStrLen);
+}
+
+VstInt32 StringSynth::getVendorVersion()
+{
+    return 1000;
+}
+
+VstInt32 StringSynth::canDo(char* text)
+{
+    if (text == nullptr) {
+        return -1;
+    }
+    static const char* const abilities[] = {"receiveVstEvents", "receiveVstMidiEvent", "midiProgramNames"};
+    for (const char* ability : abilities) {
+        if (std::strcmp(text, ability) == 0) {
+            return 1;
+        }
+    }
+    return -1;
+}
+
+bool StringSynth::keysRequired()
+{
+    StringSynthEditor* e = synthEditor();
+    return e != nullptr && e->keysRequired();
+}
+
+// General MIDI program names: answered by the name tables once they are linked in.
+VstInt32 StringSynth::getMidiProgramName(VstInt32 /*channel*/, MidiProgramName* /*name*/)
+{
+    return 0;
+}
+
+VstInt32 StringSynth::getCurrentMidiProgram(VstInt32 /*channel*/, MidiProgramName* /*current*/)
+{
+    return -1;
+}
+
+VstInt32 StringSynth::getMidiProgramCategory(VstInt32 /*channel*/, MidiProgramCategory* /*category*/)
+{
+    return 0;
+}
+
+bool StringSynth::hasMidiProgramsChanged(VstInt32 /*channel*/)
+{
+    return false;
+}
+
+bool StringSynth::getMidiKeyName(VstInt32 /*channel*/, MidiKeyName* /*keyName*/)
+{
+    return false;
+}

@@ -1,0 +1,181 @@
+#include "plugin/StringSynth.h"
+
+#include <climits>
+#include <new>
+
+namespace {
+
+constexpr int kNoteOn = 0x90;
+constexpr int kNoteOff = 0x80;
+
+bool isKey(VstInt32 key)
+{
+    return key >= 0 && key < kNumKeys;
+}
+
+} // namespace
+
+VstInt32 StringSynth::processEvents(VstEvents* events)
+{
+    takeSettings();
+    if (events == nullptr) {
+        return 1;
+    }
+    for (VstInt32 i = 0; i < events->numEvents; ++i) {
+        const VstEvent* event = events->events[i];
+        if (event == nullptr || event->type != kVstMidiType) {
+            continue;
+        }
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+        const int status = static_cast<unsigned char>(midi->midiData[0]) & 0xF0;
+        if (status != kNoteOn && status != kNoteOff) {
+            continue;
+        }
+        const VstInt32 key = midi->midiData[1] & 0x7F;
+        const VstInt32 velocity = midi->midiData[2] & 0x7F;
+        if (status == kNoteOff || velocity == 0) {
+            handleNoteOff(key);
+        } else {
+            handleNoteOn(key, velocity);
+        }
+    }
+    return 1;
+}
+
+void StringSynth::handleNoteOn(VstInt32 key, VstInt32 velocity)
+{
+    if (!isKey(key) || !models || !noteList.activeNotes) {
+        return;
+    }
+    VstInt32* slots = noteList.activeNotes.get();
+    const VstInt32 last = noteList.lastVoice;
+    if (slots[last] == kEmptySlot) {
+        VstInt32 free = 0;
+        while (slots[free] != kEmptySlot) {
+            ++free;
+        }
+        slots[free] = key;
+    } else {
+        // Full: the oldest voice is released (it fades, it is not cut) and gives up its slot.
+        releaseKey(slots[0]);
+        for (VstInt32 i = 1; i <= last; ++i) {
+            slots[i - 1] = slots[i];
+        }
+        slots[last] = key;
+    }
+    StringModel& model = models[key];
+    if (model.paramsDirty && audio) {
+        const double* p = audio->physical;
+        model.setParameters(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], audio->harmonicCount);
+        model.tuneToKey(key);
+    }
+    model.startNote(velocity);
+}
+
+void StringSynth::handleNoteOff(VstInt32 key)
+{
+    if (!isKey(key) || !noteList.activeNotes) {
+        return;
+    }
+    VstInt32* slots = noteList.activeNotes.get();
+    const VstInt32 last = noteList.lastVoice;
+    VstInt32 found = 0;
+    while (found <= last && slots[found] != key) {
+        ++found;
+    }
+    if (found > last) {
+        return;
+    }
+    releaseKey(key);
+    for (VstInt32 i = found + 1; i <= last; ++i) {
+        slots[i - 1] = slots[i];
+    }
+    slots[last] = kEmptySlot;
+}
+
+void StringSynth::releaseAllNotes()
+{
+    if (!noteList.activeNotes) {
+        return;
+    }
+    VstInt32* slots = noteList.activeNotes.get();
+    for (VstInt32 i = 0; i <= noteList.lastVoice; ++i) {
+        if (slots[i] != kEmptySlot) {
+            releaseKey(slots[i]);
+        }
+    }
+    for (VstInt32 i = 0; i <= noteList.lastVoice; ++i) {
+        slots[i] = kEmptySlot;
+    }
+}
+
+void StringSynth::resizeNoteList(VstInt32 count)
+{
+    if (count < 1) {
+        count = 1;
+    } else if (count > kMaxVoices) {
+        count = kMaxVoices;
+    }
+    std::unique_ptr<VstInt32[]> fresh(new (std::nothrow) VstInt32[count]);
+    if (!fresh) {
+        return; // the old list stays, complete
+    }
+    for (VstInt32 i = 0; i < count; ++i) {
+        fresh[i] = kEmptySlot;
+    }
+    if (!noteList.activeNotes) {
+        noteList.activeNotes = std::move(fresh);
+        noteList.lastVoice = count - 1;
+        return;
+    }
+    VstInt32 kept[kMaxVoices];
+    const VstInt32 keptCount = noteList.lastVoice + 1;
+    for (VstInt32 i = 0; i < keptCount; ++i) {
+        kept[i] = noteList.activeNotes[i];
+    }
+    noteList.activeNotes = std::move(fresh);
+    noteList.lastVoice = count - 1;
+    for (VstInt32 i = 0; i < keptCount; ++i) {
+        addToNoteList(kept[i]);
+    }
+}
+
+void StringSynth::addToNoteList(VstInt32 key)
+{
+    if (!isKey(key) || !noteList.activeNotes) {
+        return;
+    }
+    VstInt32* slots = noteList.activeNotes.get();
+    const VstInt32 last = noteList.lastVoice;
+    if (slots[last] == kEmptySlot) {
+        VstInt32 free = 0;
+        while (slots[free] != kEmptySlot) {
+            ++free;
+        }
+        slots[free] = key;
+        return;
+    }
+    // The key pushed out is not released: its string stays held outside the list.
+    for (VstInt32 i = 1; i <= last; ++i) {
+        slots[i - 1] = slots[i];
+    }
+    slots[last] = key;
+}
+
+void StringSynth::releaseKey(VstInt32 key)
+{
+    if (!isKey(key) || !models) {
+        return;
+    }
+    // 44100 x t60 in double precision, truncated; a t60 extrapolated far beyond its range
+    // (or not a number) must not overflow the sample count.
+    const double t60Seconds = audio ? static_cast<double>(audio->t60) : 1.0;
+    const double product = static_cast<double>(fixedSampleRate) * t60Seconds;
+    VstInt32 samples = 0;
+    if (product >= static_cast<double>(INT_MAX)) {
+        samples = INT_MAX;
+    } else if (product > 0.0) {
+        samples = static_cast<VstInt32>(product);
+    }
+    models[key].releaseNote(samples);
+}
