@@ -1,1 +1,6 @@
-// placeholder: implementation comes with its layer
+#include "model/StringModel.h"
+
+StringModel::StringModel()
+{
+    initialise();
+}

@@ -17,7 +17,8 @@ public:
     StringModel& operator=(const StringModel&) = delete;
 
     // Modal analysis. selectModes frees what dest holds, then stores up to count accepted
-    // mode numbers in a new array there (left empty when none qualifies); returns how many.
+    // mode numbers in a new array there (left empty when none qualifies); returns how many,
+    // or -1 when the array could not be allocated.
     int selectModes(int count, std::unique_ptr<ModeRecord[]>& dest) const;
     // Fills omega, sigma and weight of the first count records; sets lowestFrequency (Hz)
     // and weightSum. Returns count.
@@ -27,7 +28,8 @@ public:
     // touched. Returns count.
     int computeCoefficients(int count, const ModeRecord* records, double p, double* a1, double* a2,
                             double* b) const;
-    // Full rebuild from silence (construction only).
+    // Full rebuild from silence (construction only). Should an allocation fail, the model is
+    // left without modes: silent, with weightSum 0.
     void initialise();
     // Rebuild that carries every continuing mode's vibration over. 0 done or nothing to do,
     // 1 an allocation failed (the model is then unchanged).

@@ -1,0 +1,63 @@
+// Keeps a string on its key: the area scales with the pitch ratio, then the length is solved
+// so that mode 1 lands on the target.
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "model/StringModel.h"
+
+namespace {
+
+int reportFailedFit()
+{
+    std::fputs("ERROR: invalid set of parameters, desired frequency cannot be achieved !!!\n", stderr);
+    return -1;
+}
+
+} // namespace
+
+int StringModel::fitPitch(double target)
+{
+    constexpr double pi = std::numbers::pi;
+    const double rho = massDensity;
+    const double E = youngsModulus;
+    const double I = momentOfInertia;
+    const double Ts = tension;
+    const double d1 = independentDamping;
+    const double d3 = dependentDamping;
+
+    const double A = crossSectionArea;
+    const double D1 = d1 / 2.0 / rho / A;
+    const double D3 = d3 / 2.0 / rho / A;
+    const double g = (pi / length) * (pi / length);
+    const double omega1 =
+        std::sqrt((E * I / rho / A - D3 * D3) * (g * g) + (Ts / rho / A - 2.0 * D1 * D3) * g - D1 * D1);
+    const double f1 = omega1 / 2.0 / pi;
+
+    // The new area stays even when no length fits it.
+    crossSectionArea = f1 * A / target;
+
+    const double An = crossSectionArea;
+    const double a = E * I / rho / An - d3 * d3 / 4.0 / (rho * rho) / (An * An);
+    const double b = Ts / rho / An - d1 * d3 / 2.0 / (rho * rho) / (An * An);
+    const double c = -(d1 * d1) / 4.0 / (rho * rho) / (An * An) - 39.47841760435743 * (target * target);
+    const double disc = b * b - 4.0 * a * c;
+    if (disc < 0.0)
+        return reportFailedFit();
+    const double x = (std::sqrt(disc) - b) / 2.0 / a;
+    // Also catches a == 0 and NaN.
+    if (!(x > 0.0) || !std::isfinite(x))
+        return reportFailedFit();
+    length = pi / std::sqrt(x);
+    return 0;
+}
+
+void StringModel::tuneToKey(int key)
+{
+    const double target = std::exp(std::numbers::ln2 / 12.0 * (key - tunedKey)) * lowestFrequency;
+    tunedKey = key;
+    fitPitch(target);
+    // Runs after a failed fit too: the string then sounds off its key, and its new
+    // lowestFrequency is what the next fit aims at.
+    recompute();
+}
