@@ -23,6 +23,8 @@ struct ExcitationWindow
 
     // Rebuilds the samples for the present excitationLength (at least 1) and the given
     // type; any type outside 0..3 builds the impulse. excitationFunction becomes the type
-    // actually built.
+    // actually built. The new samples are complete before they replace the old ones. A length
+    // below 1 builds no samples; if the samples cannot be allocated, the window is left empty
+    // with excitationLength 0, so that it never promises samples it does not hold.
     void buildExcitationWindow(std::int32_t type);
 };
