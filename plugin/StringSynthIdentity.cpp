@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/StringSynthEditor.h"
+#include "plugin/GeneralMidiNames.h"
 
 namespace {
 
@@ -68,28 +69,27 @@ bool StringSynth::keysRequired()
     return e != nullptr && e->keysRequired();
 }
 
-// General MIDI program names: answered by the name tables once they are linked in.
-VstInt32 StringSynth::getMidiProgramName(VstInt32 /*channel*/, MidiProgramName* /*name*/)
+VstInt32 StringSynth::getMidiProgramName(VstInt32 channel, MidiProgramName* name)
 {
-    return 0;
+    return gmGetMidiProgramName(channel, name);
 }
 
-VstInt32 StringSynth::getCurrentMidiProgram(VstInt32 /*channel*/, MidiProgramName* /*current*/)
+VstInt32 StringSynth::getCurrentMidiProgram(VstInt32 channel, MidiProgramName* current)
 {
-    return -1;
+    return gmGetCurrentMidiProgram(channel, current, channelPrograms);
 }
 
-VstInt32 StringSynth::getMidiProgramCategory(VstInt32 /*channel*/, MidiProgramCategory* /*category*/)
+VstInt32 StringSynth::getMidiProgramCategory(VstInt32 channel, MidiProgramCategory* category)
 {
-    return 0;
+    return gmGetMidiProgramCategory(channel, category);
 }
 
-bool StringSynth::hasMidiProgramsChanged(VstInt32 /*channel*/)
+bool StringSynth::hasMidiProgramsChanged(VstInt32 channel)
 {
-    return false;
+    return gmHasMidiProgramsChanged(channel);
 }
 
-bool StringSynth::getMidiKeyName(VstInt32 /*channel*/, MidiKeyName* /*keyName*/)
+bool StringSynth::getMidiKeyName(VstInt32 channel, MidiKeyName* keyName)
 {
-    return false;
+    return gmGetMidiKeyName(channel, keyName);
 }
