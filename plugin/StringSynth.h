@@ -78,6 +78,7 @@ public:
 
     // Programs (control side).
     void setProgram(VstInt32 program) override;
+    VstInt32 getProgram() override; // curProgram, read under controlMutex
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
@@ -122,6 +123,8 @@ protected:
     void applyParameter(VstInt32 index, float value);
     float readParameter(VstInt32 index) const;
     void applyProgram(VstInt32 program);
+    void applyRangeCommand(VstInt32 index);
+    void applyDisplayCommand(VstInt32 index);
     // Every string model takes the working values at its key's next note-on.
     void markModels() { ++modelsMarked; }
     // Hands the audio side a fresh copy of what it renders with.
@@ -153,6 +156,7 @@ protected:
     double excitationPoint = 0.0;
     double recordPoint = 0.0;
     std::uint32_t modelsMarked = 0;
+    bool settingsChanged = false; // an apply helper changed what the audio side renders with
 
     SettingsMailbox mailbox;
 
