@@ -1,0 +1,208 @@
+// State the host cannot see through the record: the note list, the voice fields of the
+// string models and the settings the audio side renders with.
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "plugin/StringSynth.h"
+#include "tests/support/ReferenceSynth.h"
+#include "tests/support/SampleCompare.h"
+
+namespace {
+
+VstIntPtr VSTCALLBACK host24(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+class InspectableSynth : public StringSynth
+{
+public:
+    explicit InspectableSynth(audioMasterCallback host = host24) : StringSynth(host) {}
+
+    std::vector<VstInt32> notes() const
+    {
+        return std::vector<VstInt32>(noteList.activeNotes.get(), noteList.activeNotes.get() + noteList.lastVoice + 1);
+    }
+    const StringModel& model(int key) const { return models[key]; }
+    const AudioSettings& settings() const { return *audio; }
+
+    std::vector<float> block(VstInt32 frames)
+    {
+        std::vector<float> left(static_cast<std::size_t>(frames));
+        std::vector<float> right(static_cast<std::size_t>(frames));
+        float* outputs[2] = {left.data(), right.data()};
+        processReplacing(nullptr, outputs, frames);
+        return left;
+    }
+    void play(std::initializer_list<std::pair<int, int>> notes)
+    {
+        for (auto [key, velocity] : notes) {
+            if (velocity > 0) {
+                handleNoteOn(key, velocity);
+            } else {
+                handleNoteOff(key);
+            }
+        }
+    }
+};
+
+TEST(StringSynthState, ConstructionLeavesFourEmptyVoicesAnImpulseOfTenAndEveryModelMarked)
+{
+    InspectableSynth synth;
+    ASSERT_TRUE(synth.isComplete());
+    EXPECT_EQ(synth.notes(), std::vector<VstInt32>(4, kEmptySlot));
+    const AudioSettings& s = synth.settings();
+    EXPECT_EQ(s.window.excitationFunction, IMPULSE);
+    ASSERT_EQ(s.window.excitationLength, 10);
+    EXPECT_EQ(s.window.excitationWindow[0], 1.0);
+    for (int i = 1; i < 10; ++i) {
+        EXPECT_EQ(s.window.excitationWindow[i], 0.0);
+    }
+    EXPECT_EQ(s.harmonicCount, 30);
+    EXPECT_EQ(s.lastVoice, 3);
+    for (int key = 0; key < kNumKeys; ++key) {
+        EXPECT_TRUE(synth.model(key).paramsDirty) << key;
+        EXPECT_FALSE(synth.model(key).noteOn) << key;
+        EXPECT_EQ(synth.model(key).releaseSamples, 0) << key;
+    }
+}
+
+TEST(StringSynthState, WithoutAHostTheSetUpCallsAreSkippedAndNothingElse)
+{
+    InspectableSynth synth(nullptr);
+    ASSERT_TRUE(synth.isComplete());
+    const AEffect* e = synth.getAeffect();
+    EXPECT_EQ(e->numInputs, 1);
+    EXPECT_EQ(e->uniqueID, fourCharCode("NoEf"));
+    EXPECT_EQ(e->flags & effFlagsIsSynth, 0);
+    EXPECT_EQ(synth.notes(), std::vector<VstInt32>(4, kEmptySlot));
+    synth.resume(); // no host to ask: must not fail
+}
+
+TEST(StringSynthState, NoteListFollowsTheVoiceRules)
+{
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<std::pair<int, int>> notes; // velocity 0 is a note-off
+        std::vector<VstInt32> expected;
+    };
+    const Case cases[] = {
+        {"fill in order", {{60, 1}, {62, 1}}, {60, 62, 999, 999}},
+        {"steal the oldest", {{60, 1}, {62, 1}, {64, 1}, {65, 1}, {67, 1}}, {62, 64, 65, 67}},
+        {"off of a stolen key", {{60, 1}, {62, 1}, {64, 1}, {65, 1}, {67, 1}, {60, 0}}, {62, 64, 65, 67}},
+        {"same key twice", {{60, 1}, {60, 1}}, {60, 60, 999, 999}},
+        {"first of two removed", {{60, 1}, {62, 1}, {60, 1}, {60, 0}}, {62, 60, 999, 999}},
+        {"off closes the gap", {{60, 1}, {62, 1}, {64, 1}, {62, 0}}, {60, 64, 999, 999}},
+        {"keys out of range", {{-1, 1}, {128, 1}, {60, 1}, {128, 0}, {-5, 0}, {1000, 1}}, {60, 999, 999, 999}},
+    };
+    for (const Case& c : cases) {
+        InspectableSynth synth;
+        synth.play(c.notes);
+        EXPECT_EQ(synth.notes(), c.expected) << c.name;
+    }
+}
+
+TEST(StringSynthState, ResizingKeepsTheNewestKeysAndLeavesTheOthersHeld)
+{
+    InspectableSynth synth;
+    synth.play({{48, 1}, {52, 1}, {55, 1}, {59, 1}});
+    synth.setParameter(13, 0.1f); // two voices, taken with the next block
+    synth.block(16);
+    EXPECT_EQ(synth.notes(), (std::vector<VstInt32>{55, 59}));
+    EXPECT_TRUE(synth.model(48).noteOn);
+    EXPECT_TRUE(synth.model(52).noteOn);
+    synth.setParameter(13, 0.3f);
+    synth.block(16);
+    EXPECT_EQ(synth.notes(), (std::vector<VstInt32>{55, 59, 999, 999}));
+    synth.suspend();
+    EXPECT_EQ(synth.notes(), std::vector<VstInt32>(4, kEmptySlot));
+    EXPECT_GT(synth.model(55).releaseSamples, 0);
+    EXPECT_TRUE(synth.model(48).noteOn); // held outside the list: only its own note-off ends it
+}
+
+TEST(StringSynthState, ExcitationCountStopsAtTheLongestWindowWithoutChangingTheSound)
+{
+    InspectableSynth synth;
+    ReferenceSynth reference;
+    synth.handleNoteOn(60, 100);
+    reference.noteOn(60, 100);
+    for (int b = 0; b < 6; ++b) {
+        ASSERT_TRUE(sameSamples(synth.block(512), reference.render(512))) << "block " << b;
+    }
+    EXPECT_EQ(synth.model(60).excitationPos, kMaxExcitationLength);
+    // A longer window arriving now still finds the excitation over.
+    synth.setParameter(11, 1.0f);
+    ReferenceSettings longer = reference.current();
+    longer.excitationLength = 999;
+    reference.change(longer, false);
+    for (int b = 0; b < 2; ++b) {
+        ASSERT_TRUE(sameSamples(synth.block(512), reference.render(512))) << "block " << b;
+    }
+    EXPECT_EQ(synth.model(60).excitationPos, kMaxExcitationLength);
+}
+
+TEST(StringSynthState, ReleaseLengthIsTheReleaseTimeInSamplesAndNeverOverflows)
+{
+    struct Case
+    {
+        float t60Position;
+        VstInt32 samples;
+    };
+    const Case cases[] = {
+        {0.7686218f, 44100},                                // 1.0 s
+        {0.0f, 4410},                                       // 0.1 s in single precision
+        {1.0f, 88200},                                      // 2.0 s
+        {100.0f, INT_MAX},                                  // extrapolated far past the range
+        {-1.0e6f, 0},                                       // extrapolated down to nothing
+    };
+    for (const Case& c : cases) {
+        InspectableSynth synth;
+        synth.setParameter(15, c.t60Position);
+        synth.block(1);
+        synth.handleNoteOn(60, 100);
+        synth.handleNoteOff(60);
+        EXPECT_EQ(synth.model(60).releaseSamples, c.samples) << c.t60Position;
+        EXPECT_FALSE(synth.model(60).noteOn);
+    }
+}
+
+TEST(StringSynthState, AStringWithoutModesAddsNothingButItsCountersRun)
+{
+    InspectableSynth synth;
+    synth.handleNoteOn(60, 100);
+    // Strip key 60 of its modes, as a failed rebuild leaves a string.
+    StringModel& m = const_cast<StringModel&>(synth.model(60));
+    m.modeCount = 0;
+    m.weightSum = 0.0;
+    const std::vector<float> held = synth.block(512);
+    for (int k = 0; k < 512; ++k) {
+        ASSERT_EQ(floatBits(held[k]), floatBits(k % 10 == 0 ? 1e-30f : 0.0f)) << k;
+    }
+    EXPECT_EQ(m.excitationPos, 512);
+    synth.handleNoteOff(60);
+    synth.block(100);
+    EXPECT_EQ(m.releaseSamples, 44100 - 100);
+}
+
+TEST(SettingsMailbox, TheAudioSideGetsOnlyTheNewestRecord)
+{
+    SettingsMailbox mailbox;
+    EXPECT_EQ(mailbox.take(), nullptr);
+    for (int voices : {1, 2, 3}) {
+        auto s = std::make_unique<AudioSettings>();
+        s->lastVoice = voices;
+        mailbox.post(std::move(s)); // replaces (and frees) the untaken one
+    }
+    std::unique_ptr<AudioSettings> taken = mailbox.take();
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->lastVoice, 3);
+    EXPECT_EQ(mailbox.take(), nullptr);
+    mailbox.retire(std::move(taken));
+    mailbox.retire(nullptr);
+    mailbox.post(std::make_unique<AudioSettings>()); // frees the retired one
+    EXPECT_NE(mailbox.take(), nullptr);
+}
+
+} // namespace

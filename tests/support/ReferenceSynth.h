@@ -1,0 +1,67 @@
+// A plain, scalar model of the instrument as a host hears it: the note list, note-on and
+// note-off handling and the block renderer, written independently of the plug-in's code on
+// top of the model library's StringModel. Host-level tests feed it the same events as the
+// plug-in and compare the samples bit for bit.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "model/ExcitationWindow.h"
+#include "model/StringModel.h"
+#include "platform/vst/VstAbi.h"
+
+// The working values the instrument renders with.
+struct ReferenceSettings
+{
+    // youngsModulus .. recordPoint
+    double physical[10] = {};
+    int harmonicCount = 30;
+    float volume = 1.0f;
+    float t60 = 1.0f;
+    int voices = 4;
+    int excitationFunction = IMPULSE;
+    int excitationLength = 10;
+
+    // What a program switch to preset 0, 1 or 2 leaves in the working copy: the ranged
+    // values and the dampings come back from a single-precision position.
+    static ReferenceSettings preset(int program);
+};
+
+double referenceLogInterpolate(double lower, double upper, double x);
+double referenceLogPosition(double lower, double upper, double value);
+
+class ReferenceSynth
+{
+public:
+    // Freshly built: every model tuned to its key and marked for the settings.
+    explicit ReferenceSynth(const ReferenceSettings& settings = ReferenceSettings::preset(0));
+
+    // The events of one block, read as the instrument reads them.
+    void processEvents(const std::vector<VstMidiEvent>& events);
+    void noteOn(int key, int velocity);
+    void noteOff(int key);
+    void releaseAll(); // what switching the instrument off does
+
+    // New working values; markModels as a physical parameter or the harmonic count does,
+    // a changed voice count resizes the list, a changed window is rebuilt.
+    void change(const ReferenceSettings& settings, bool markModels);
+
+    // One block of n frames (the mono mix times the volume; both outputs carry it).
+    std::vector<float> render(int frames);
+    std::vector<float> render(int blocks, int frames);
+
+    const std::vector<int>& notes() const { return slots; }
+    const StringModel& model(int key) const { return models[key]; }
+    const ReferenceSettings& current() const { return settings; }
+
+private:
+    int releaseLength() const;
+    void resize(int voices);
+    void add(int key);
+
+    ReferenceSettings settings;
+    std::unique_ptr<StringModel[]> models;
+    std::vector<int> slots; // 999 marks an empty slot
+    ExcitationWindow window;
+};
