@@ -40,8 +40,9 @@ void catchSignals()
 std::string defaultPlugin()
 {
 #ifdef TENSORA_BUILT_PLUGIN
-    if (access(TENSORA_BUILT_PLUGIN, R_OK) == 0) {
-        return TENSORA_BUILT_PLUGIN;
+    const std::string built = TENSORA_BUILT_PLUGIN;
+    if (!built.empty() && access(built.c_str(), R_OK) == 0) {
+        return built;
     }
 #endif
     char self[PATH_MAX];
