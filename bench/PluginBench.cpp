@@ -46,13 +46,14 @@ public:
         midi.assign(keys.size(), VstMidiEvent{});
         auto* list = reinterpret_cast<VstEvents*>(storage.data());
         list->numEvents = static_cast<VstInt32>(keys.size());
+        VstEvent** pointers = list->events; // numEvents entries, not the declared two
         for (std::size_t i = 0; i < keys.size(); ++i) {
             midi[i].type = kVstMidiType;
             midi[i].byteSize = sizeof(VstMidiEvent);
             midi[i].midiData[0] = static_cast<char>(0x90);
             midi[i].midiData[1] = static_cast<char>(keys[i]);
             midi[i].midiData[2] = static_cast<char>(velocity);
-            list->events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
+            pointers[i] = reinterpret_cast<VstEvent*>(&midi[i]);
         }
         dispatch(effProcessEvents, 0, 0, list);
     }

@@ -128,7 +128,8 @@ void StringSynth::publishSettings()
     settings->lastVoice = lastVoice;
     settings->modelsMarked = modelsMarked;
     settings->window.excitationFunction = excitation.excitationFunction;
-    settings->window.excitationLength = excitation.excitationLength;
+    // Without samples there is nothing to feed, whatever length the working copy holds.
+    settings->window.excitationLength = excitation.excitationWindow ? excitation.excitationLength : 0;
     if (excitation.excitationWindow) {
         const VstInt32 n = excitation.excitationLength;
         settings->window.excitationWindow.reset(new (std::nothrow) double[n > 0 ? n : 1]);

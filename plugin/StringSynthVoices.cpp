@@ -21,8 +21,10 @@ VstInt32 StringSynth::processEvents(VstEvents* events)
     if (events == nullptr) {
         return 1;
     }
+    // The host's array really holds numEvents entries, more than the two it is declared with.
+    VstEvent* const* list = events->events;
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
-        const VstEvent* event = events->events[i];
+        const VstEvent* event = list[i];
         if (event == nullptr || event->type != kVstMidiType) {
             continue;
         }

@@ -88,8 +88,9 @@ VstEvents* EventList::events()
     auto* list = reinterpret_cast<VstEvents*>(storage.data());
     list->numEvents = static_cast<VstInt32>(records.size());
     list->reserved = 0;
+    VstEvent** pointers = list->events; // numEvents entries, not the declared two
     for (std::size_t i = 0; i < records.size(); ++i) {
-        list->events[i] = records[i].get();
+        pointers[i] = records[i].get();
     }
     return list;
 }
