@@ -330,6 +330,8 @@ TEST_P(RenderToolErrors, SayWhatIsWrongInOneLineAndLeaveNoFile)
     write("notes.txt", Bytes{'C', ' ', 'D', ' ', 'E', '\n'});
     write("fake.so", Bytes{'n', 'o', 't', ' ', 'E', 'L', 'F', '\n'});
     mkdir((dir_ + "/folder.mid").c_str(), 0755);
+    // A damaged delta time: the note-off lands 2.8 days after the note-on.
+    write("far.mid", header(0, 1, 480) + track(at(0, {0x90, 60, 100}) + at(0x0FFFFFFF, {0x80, 60, 0}) + endOfTrack()));
 
     std::vector<std::string> arguments;
     bool hasOutput = false;
@@ -364,6 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"truncated input", {"--plugin", kRecorderArg, "{dir}/truncated.mid"}, "truncated.mid: track 0"},
         BadRun{"not a MIDI file", {"--plugin", kRecorderArg, "{dir}/notes.txt"}, "not a Standard MIDI File"},
         BadRun{"a folder as input", {"--plugin", kRecorderArg, "{dir}/folder.mid"}, "Is a directory"},
+        BadRun{"song of days", {"--plugin", kRecorderArg, "{dir}/far.mid"}, "far.mid: its last event is 77.7 hours in"},
         BadRun{"plug-in missing", {"--plugin", "{dir}/none.so", "{dir}/song.mid"}, "cannot load plug-in"},
         BadRun{"plug-in not a module", {"--plugin", "{dir}/fake.so", "{dir}/song.mid"}, "cannot load plug-in"},
         BadRun{"entry returns null", {"--plugin", NULL_ENTRY_PLUGIN, "{dir}/song.mid"}, "entry returned no plug-in"},

@@ -109,6 +109,16 @@ int main(int argc, char** argv)
         timeline = timelineFromMidiFile(file, options.sampleRate);
     }
 
+    // A damaged delta time can put an event days away; that is not a song to render.
+    constexpr double kLongestHours = 6.0;
+    const double hours = static_cast<double>(timeline.endFrame) / options.sampleRate / 3600.0;
+    if (hours > kLongestHours) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%s: its last event is %.1f hours in; at most %.0f hours are rendered",
+                      options.input.c_str(), hours, kLongestHours);
+        return fail(text);
+    }
+
     catchSignals();
     // Found unwritable now, not after the render.
     std::unique_ptr<WavWriter> output = WavWriter::create(options.output, options.sampleRate, options.format, error);
