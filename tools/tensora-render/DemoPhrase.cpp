@@ -10,6 +10,10 @@ constexpr int kBeatsPerMinute = 112;
 constexpr int kStepsPerBeat = 4; // positions are in sixteenth notes
 constexpr int kBeat = kStepsPerBeat;
 constexpr int kBar = 4 * kBeat;
+// The instrument's parameters, normalised: volume maps 0..1 to 0.001..10 logarithmically, the
+// release time 0..1 to 0.1..2 s.
+constexpr int kVolume = 14;
+constexpr int kReleaseTime = 15;
 
 struct Note
 {
@@ -36,7 +40,8 @@ struct Section
 Section nylonString()
 {
     // A minor, F, C, G, picked in eighths, each note ringing for a beat; then A minor, let ring.
-    Section section{0, {}, {}, 3 * kBar + 2 * kBeat};
+    // The preset is much quieter than the bass: volume 4.0 (+12 dB) brings it level with it.
+    Section section{0, {{kVolume, 0.9005f}}, {}, 3 * kBar + 2 * kBeat};
     static const int kChords[4][4] = {{45, 52, 57, 60}, {41, 48, 53, 57}, {48, 55, 60, 64}, {43, 50, 55, 59}};
     for (int chord = 0; chord < 4; ++chord) {
         for (int i = 0; i < 4; ++i) {
@@ -52,7 +57,8 @@ Section nylonString()
 Section piano()
 {
     // Three-note chords, half a bar each, under a melody in quarter notes: four voices at most.
-    Section section{1, {}, {}, 3 * kBar + 2 * kBeat};
+    // Volume 0.0316 (+10 dB over the preset) leaves the attacks of the melody below full scale.
+    Section section{1, {{kVolume, 0.375f}}, {}, 3 * kBar + 2 * kBeat};
     static const int kChords[4][3] = {{48, 52, 55}, {45, 48, 52}, {41, 45, 48}, {43, 47, 50}};
     static const int kMelody[8] = {72, 74, 76, 79, 77, 76, 74, 71};
     for (int chord = 0; chord < 4; ++chord) {
@@ -72,7 +78,7 @@ Section piano()
 Section bass()
 {
     // Low strings with the longest release time, so that the last notes ring out.
-    Section section{2, {{15, 1.0f}}, {}, 3 * kBar};
+    Section section{2, {{kReleaseTime, 1.0f}}, {}, 3 * kBar};
     section.notes = {
         {0, 2 * kBeat, 28, 120},     {2 * kBeat, kBeat, 31, 100}, {3 * kBeat, kBeat, 33, 104},
         {kBar, 2 * kBeat, 38, 116},  {kBar + 2 * kBeat, kBeat, 36, 100}, {kBar + 3 * kBeat, kBeat, 35, 100},
