@@ -172,7 +172,7 @@ bool Renderer::run(const Timeline& timeline, double tailSeconds, WavWriter& outp
         const std::int64_t blockStart = scheduler.blockStart();
         // Program switches happen between blocks; the user's settings outlast every switch.
         for (const TimelineEvent& action : actions) {
-            if (action.kind == TimelineEvent::PROGRAM) {
+            if (action.kind == TimelineEvent::PROGRAM && action.index < effect_->numPrograms) {
                 plugin_.dispatch(effSetProgram, 0, action.index);
                 applySettings();
             } else if (action.kind == TimelineEvent::PARAMETER && action.index < effect_->numParams) {

@@ -1,4 +1,5 @@
 // tensora-render: renders a MIDI file, or the built-in demo, through a VST 2.x instrument.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -119,10 +120,16 @@ int main(int argc, char** argv)
         return fail(text);
     }
 
+    struct stat input, output;
+    if (!options.input.empty() && stat(options.input.c_str(), &input) == 0 &&
+        stat(options.output.c_str(), &output) == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino) {
+        return fail(options.output + " is the input file; choose another output with -o");
+    }
+
     catchSignals();
     // Found unwritable now, not after the render.
-    std::unique_ptr<WavWriter> output = WavWriter::create(options.output, options.sampleRate, options.format, error);
-    if (!output) {
+    std::unique_ptr<WavWriter> wav = WavWriter::create(options.output, options.sampleRate, options.format, error);
+    if (!wav) {
         return fail(error);
     }
 
@@ -142,7 +149,7 @@ int main(int argc, char** argv)
         }
         ProgressBar progress(!options.quiet && ProgressBar::terminalAttached(), timeline.endFrame,
                              options.sampleRate);
-        if (!renderer.run(timeline, options.tailSeconds, *output, progress, &interrupted, error)) {
+        if (!renderer.run(timeline, options.tailSeconds, *wav, progress, &interrupted, error)) {
             progress.finish();
             return fail(error);
         }
@@ -150,7 +157,7 @@ int main(int argc, char** argv)
         renderer.stop();
         levels = renderer.levels();
     }
-    if (!output->commit(error)) {
+    if (!wav->commit(error)) {
         return fail(error);
     }
 
@@ -159,13 +166,11 @@ int main(int argc, char** argv)
         const double rms = levels.frames > 0 ? std::sqrt(levels.sumSquares / (2.0 * static_cast<double>(levels.frames)))
                                              : 0.0;
         const bool clipped = options.format != WavFormat::FLOAT && levels.peak > 1.0f;
-        char speed[32];
+        char speed[64] = "in no measurable time";
         if (levels.seconds > 0.0) {
-            std::snprintf(speed, sizeof speed, "%.0fx", duration / levels.seconds);
-        } else {
-            std::snprintf(speed, sizeof speed, "too fast to time,");
+            std::snprintf(speed, sizeof speed, "%.0fx faster than real time", duration / levels.seconds);
         }
-        std::printf("%s: %.2f s at %d Hz, %s stereo, peak %s%s, RMS %s, %s faster than real time\n",
+        std::printf("%s: %.2f s at %d Hz, %s stereo, peak %s%s, RMS %s, %s\n",
                     options.output.c_str(), duration, options.sampleRate, formatName(options.format),
                     decibels(levels.peak).c_str(), clipped ? " (clipped)" : "", decibels(rms).c_str(), speed);
     }
