@@ -23,6 +23,13 @@ struct AudioSettings
     float volume = 1.0f;
     float t60 = 1.0f;
     std::int32_t lastVoice = 3;
+    // Every voice-count change acts on the note list, even when several arrive between two
+    // blocks (4 -> 2 -> 4 pushes the oldest keys out, then adds empty slots): the number of
+    // changes asked for so far, and the last voice index of the latest ones, change n at
+    // voiceHistory[(n - 1) % kVoiceHistory].
+    static constexpr std::uint32_t kVoiceHistory = 16;
+    std::uint32_t voiceChanges = 0;
+    std::int32_t voiceHistory[kVoiceHistory] = {};
     // Changes whenever every string model must take new values at its next note-on.
     std::uint32_t modelsMarked = 0;
     ExcitationWindow window; // its own copy of the samples

@@ -127,6 +127,10 @@ void StringSynth::publishSettings()
     settings->t60 = t60;
     settings->lastVoice = lastVoice;
     settings->modelsMarked = modelsMarked;
+    settings->voiceChanges = voiceChanges;
+    for (std::uint32_t i = 0; i < AudioSettings::kVoiceHistory; ++i) {
+        settings->voiceHistory[i] = voiceHistory[i];
+    }
     settings->window.excitationFunction = excitation.excitationFunction;
     // Without samples there is nothing to feed, whatever length the working copy holds.
     settings->window.excitationLength = excitation.excitationWindow ? excitation.excitationLength : 0;
@@ -143,6 +147,13 @@ void StringSynth::publishSettings()
     mailbox.post(std::move(settings));
 }
 
+void StringSynth::requestVoices(VstInt32 last)
+{
+    lastVoice = last;
+    ++voiceChanges;
+    voiceHistory[(voiceChanges - 1) % AudioSettings::kVoiceHistory] = last;
+}
+
 void StringSynth::takeSettings()
 {
     std::unique_ptr<AudioSettings> fresh = mailbox.take();
@@ -155,9 +166,19 @@ void StringSynth::takeSettings()
         }
     }
     audioModelsMarked = fresh->modelsMarked;
-    if (noteList.activeNotes && fresh->lastVoice != noteList.lastVoice) {
-        resizeNoteList(fresh->lastVoice + 1);
+    if (noteList.activeNotes) {
+        // Replay, in order, the voice changes made since the last settings this side took.
+        const std::uint32_t missed = fresh->voiceChanges - audioVoiceChanges;
+        const std::uint32_t replay = missed < AudioSettings::kVoiceHistory ? missed : AudioSettings::kVoiceHistory;
+        for (std::uint32_t back = replay; back > 0; --back) {
+            const std::uint32_t change = fresh->voiceChanges - back; // zero-based change number
+            resizeNoteList(fresh->voiceHistory[change % AudioSettings::kVoiceHistory] + 1);
+        }
+        if (fresh->lastVoice != noteList.lastVoice) {
+            resizeNoteList(fresh->lastVoice + 1);
+        }
     }
+    audioVoiceChanges = fresh->voiceChanges;
     // Freeing is left to the control side's next post: this thread never frees.
     mailbox.retire(std::move(audio));
     audio = std::move(fresh);

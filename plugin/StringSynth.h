@@ -127,6 +127,8 @@ protected:
     void applyDisplayCommand(VstInt32 index);
     // Every string model takes the working values at its key's next note-on.
     void markModels() { ++modelsMarked; }
+    // Asks the audio side for a note list of last + 1 voices.
+    void requestVoices(VstInt32 last);
     // Hands the audio side a fresh copy of what it renders with.
     void publishSettings();
     StringSynthEditor* synthEditor();
@@ -156,6 +158,8 @@ protected:
     double excitationPoint = 0.0;
     double recordPoint = 0.0;
     std::uint32_t modelsMarked = 0;
+    std::uint32_t voiceChanges = 0;
+    VstInt32 voiceHistory[AudioSettings::kVoiceHistory] = {};
     bool settingsChanged = false; // an apply helper changed what the audio side renders with
 
     SettingsMailbox mailbox;
@@ -174,6 +178,7 @@ protected:
     } noteList;
     std::unique_ptr<AudioSettings> audio; // what the audio side renders with now
     std::uint32_t audioModelsMarked = 0;
+    std::uint32_t audioVoiceChanges = 0;
     std::unique_ptr<float[]> mixBuffer; // one block's mix, reused across calls
     VstInt32 mixCapacity = 0;
 

@@ -215,7 +215,7 @@ void StringSynth::applyParameter(VstInt32 index, float value)
             const VstInt32 n = static_cast<VstInt32>(p);
             program.lastVoice = n;
             // The audio side resizes its note list when it takes the new count.
-            lastVoice = n;
+            requestVoices(n);
             settingsChanged = true;
         }
         if (ed != nullptr) {

@@ -135,7 +135,7 @@ void StringSynth::applyProgram(VstInt32 program)
     // The audio side resizes its note list when it takes the new count; during construction
     // the list is built afterwards from this value.
     if (record.lastVoice != lastVoice) {
-        lastVoice = record.lastVoice;
+        requestVoices(record.lastVoice);
     }
     // During construction the window does not exist yet and is built afterwards.
     if (excitation.excitationWindow != nullptr) {

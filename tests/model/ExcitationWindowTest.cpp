@@ -1,3 +1,4 @@
+#include <ostream>
 #include <cmath>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct ShortCase
     std::int32_t length;
     std::vector<double> samples;
 };
+
+inline void PrintTo(const ShortCase& c, std::ostream* os)
+{
+    *os << "type " << c.type << ", length " << c.length;
+}
 
 class ShortWindow : public testing::TestWithParam<ShortCase>
 {

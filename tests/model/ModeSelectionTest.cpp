@@ -1,3 +1,4 @@
+#include <ostream>
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +15,11 @@ struct CountCase
     double bandLimit;
     int expected;
 };
+
+inline void PrintTo(const CountCase& c, std::ostream* os)
+{
+    *os << c.count << " modes asked, band limit " << c.bandLimit;
+}
 
 class SelectionCount : public testing::TestWithParam<CountCase>
 {

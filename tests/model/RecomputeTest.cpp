@@ -1,3 +1,4 @@
+#include <ostream>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -92,6 +93,11 @@ struct RebuildCase
     std::function<void(StringValues&)> change;
     std::vector<int> expectedModes;
 };
+
+inline void PrintTo(const RebuildCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RecomputeCarriesVibration : public testing::TestWithParam<RebuildCase>
 {

@@ -20,6 +20,23 @@ ScriptStep voices(int count, float x, int blocks)
     return step;
 }
 
+// Two voice counts in a row, with no event or processing call in between.
+ScriptStep voicesTwice(int first, float firstX, int second, float secondX, int blocks)
+{
+    ScriptStep step;
+    step.blocks = blocks;
+    step.before = [=](TestHost& host, ReferenceSynth& reference) {
+        host.setParameter(13, firstX);
+        host.setParameter(13, secondX);
+        for (int count : {first, second}) {
+            ReferenceSettings next = reference.current();
+            next.voices = count;
+            reference.change(next, false);
+        }
+    };
+    return step;
+}
+
 ScriptStep suspendAndResume(int blocks)
 {
     ScriptStep step;
@@ -37,6 +54,11 @@ struct VoiceCase
     const char* name;
     std::vector<ScriptStep> script;
 };
+
+inline void PrintTo(const VoiceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Voices : public ::testing::TestWithParam<VoiceCase>
 {
@@ -74,6 +96,12 @@ const VoiceCase kVoiceCases[] = {
       play({noteOn(67, 100)}, 3), // steals 55
       play({noteOn(48, 60)}, 2),  // struck again, then released like any key
       play({noteOff(48)}, 3)}},
+    {"VoiceChangesBetweenBlocksAllAct",
+     {play({noteOn(48, 100), noteOn(52, 100), noteOn(55, 100), noteOn(59, 100)}, 2),
+      voicesTwice(2, 0.1f, 4, 0.3f, 2), // 48 and 52 leave the list for good: 55, 59 and two empty slots
+      play({noteOff(48), noteOff(52)}, 2), // not in the list: they ring on
+      play({noteOn(62, 100), noteOn(64, 100)}, 2),
+      play({noteOn(67, 100)}, 3)}}, // steals 55
     {"MoreVoicesThanKeysAfterSteals",
      {voices(11, 1.0f, 1),
       play({noteOn(40, 100), noteOn(41, 100), noteOn(42, 100), noteOn(43, 100), noteOn(44, 100), noteOn(45, 100),

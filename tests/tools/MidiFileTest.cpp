@@ -1,3 +1,4 @@
+#include <ostream>
 #include "tools/tensora-render/MidiFile.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,11 @@ struct BadFile
     Bytes bytes;
     const char* reason;
 };
+
+inline void PrintTo(const BadFile& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class MidiFileErrors : public testing::TestWithParam<BadFile>
 {

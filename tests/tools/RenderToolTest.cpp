@@ -317,6 +317,11 @@ struct BadRun
     const char* reason;
 };
 
+inline void PrintTo(const BadRun& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class RenderToolErrors : public RenderTool, public testing::WithParamInterface<BadRun>
 {
 };
