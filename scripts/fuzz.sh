@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the plug-in fuzzer with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+# and runs it for FUZZ_SECONDS (60) from the seed corpus fuzz/corpus/ into a scratch corpus.
+# Exits non-zero when the build fails or the fuzzer finds a crash, a leak or undefined
+# behaviour; the input that did it is left in build-fuzz/artifacts/.
+#   TENSORA_BUILD_ROOT  where build-fuzz/ goes (default: the repository root)
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${TENSORA_BUILD_ROOT:-$repo}/build-fuzz
+seconds=${FUZZ_SECONDS:-60}
+
+run() {
+  echo "+ $*"
+  "$@"
+}
+
+run cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" \
+  -DTENSORA_FUZZ=ON -DTENSORA_TESTS=OFF -DTENSORA_BENCH=OFF
+run cmake --build "$build" --target tensora_plugin_fuzzer
+
+scratch="$build/corpus"
+artifacts="$build/artifacts"
+rm -rf "$scratch"
+mkdir -p "$scratch" "$artifacts"
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+run "$build/fuzz/tensora_plugin_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+  -artifact_prefix="$artifacts/" "$scratch" "$repo/fuzz/corpus"
+echo "fuzzing for ${seconds} s found nothing; $(find "$scratch" -type f | wc -l) inputs in $scratch"
