@@ -84,4 +84,10 @@ public:
     std::unique_ptr<double[]> coefA1;
     std::unique_ptr<double[]> coefA2;
     std::unique_ptr<double[]> coefB;
+
+private:
+    // stepRelease's per-sample factor for the release time (and period) it was made for.
+    float releaseStepTime = -1.0f;
+    double releaseStepPeriod = 0.0;
+    double releaseStepFactor = 1.0;
 };

@@ -41,8 +41,15 @@ void StringModel::releaseNote(int samples)
 
 void StringModel::stepRelease(float releaseTime)
 {
-    // ln(0.001): over releaseTime seconds the gain falls by 60 dB.
-    constexpr double lnThousandth = -6.907755278982137;
-    const float rate = static_cast<float>(lnThousandth / releaseTime);
-    releaseGain = static_cast<float>(releaseGain * std::exp(rate * samplePeriod));
+    // The factor depends on the release time alone, and a releasing string takes this step
+    // every frame: work it out again only when the time (or the period) changes.
+    if (!(releaseTime == releaseStepTime && samplePeriod == releaseStepPeriod)) {
+        // ln(0.001): over releaseTime seconds the gain falls by 60 dB.
+        constexpr double lnThousandth = -6.907755278982137;
+        const float rate = static_cast<float>(lnThousandth / releaseTime);
+        releaseStepFactor = std::exp(rate * samplePeriod);
+        releaseStepTime = releaseTime;
+        releaseStepPeriod = samplePeriod;
+    }
+    releaseGain = static_cast<float>(releaseGain * releaseStepFactor);
 }

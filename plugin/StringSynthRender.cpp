@@ -23,43 +23,92 @@ double guardInput(VstInt32& counter)
     return 0.0;
 }
 
+// Mixes one frame of a string: v is formed in double precision and only the sum with the mix
+// is rounded to single precision. A string without modes has weightSum 0 and would put
+// 0 / 0 into the mix, so it adds nothing.
+inline void mixFrame(float& mixSample, const StringModel& m, double s, float gain)
+{
+    if (m.weightSum != 0.0) {
+        const double v = s * m.velocity / 128 / m.weightSum * gain;
+        mixSample = static_cast<float>(mixSample + v);
+    }
+}
+
+inline void mixFrame(float& mixSample, const StringModel& m, double s)
+{
+    if (m.weightSum != 0.0) {
+        const double v = s * m.velocity / 128 / m.weightSum;
+        mixSample = static_cast<float>(mixSample + v);
+    }
+}
+
+// The resonators run four frames at a time where they can (the inputs of those frames are
+// known beforehand); everything that is per frame (the release gain and its step, the
+// counters, the mix) still happens frame by frame in order, so the samples are those of a
+// frame-by-frame loop.
 void renderRelease(StringModel& m, float* mix, VstInt32 frames, VstInt32& counter, float t60)
 {
-    for (VstInt32 k = 0; k < frames; ++k) {
-        if (m.releaseSamples == 0) {
-            return;
+    const VstInt32 count = std::min(frames, m.releaseSamples);
+    VstInt32 k = 0;
+    for (; k + 4 <= count; k += 4) {
+        double x[4];
+        for (double& input : x) {
+            input = guardInput(counter);
         }
+        double s[4];
+        stepResonators4(m.modeCount, m.stateCurrent.get(), m.statePrevious.get(), m.coefA1.get(), m.coefA2.get(),
+                        m.coefB.get(), x, s);
+        for (int f = 0; f < 4; ++f) {
+            mixFrame(mix[k + f], m, s[f], m.releaseGain);
+            m.releaseSamples = m.releaseSamples - 1;
+            m.stepRelease(t60);
+        }
+    }
+    for (; k < count; ++k) {
         const double e = guardInput(counter);
         const double s = stepResonators(m.modeCount, m.stateCurrent.get(), m.statePrevious.get(), m.coefA1.get(),
                                         m.coefA2.get(), m.coefB.get(), e);
-        // A string without modes has weightSum 0 and would put 0 / 0 into the mix.
-        if (m.weightSum != 0.0) {
-            const double v = s * m.velocity / 128 / m.weightSum * m.releaseGain;
-            mix[k] = static_cast<float>(mix[k] + v);
-        }
+        mixFrame(mix[k], m, s, m.releaseGain);
         m.releaseSamples = m.releaseSamples - 1;
         m.stepRelease(t60);
     }
+}
+
+// The input of the next held frame; moves the excitation on.
+inline double heldInput(StringModel& m, const double* samples, VstInt32 length, VstInt32& counter)
+{
+    const double e = guardInput(counter);
+    const double x = m.excitationPos < length ? e + samples[m.excitationPos] : e;
+    // Past the longest window every position reads as "excitation over"; stopping there
+    // keeps the count from overflowing however long the key is held.
+    if (m.excitationPos < kMaxExcitationLength) {
+        m.excitationPos = m.excitationPos + 1;
+    }
+    return x;
 }
 
 void renderHeld(StringModel& m, const ExcitationWindow& window, float* mix, VstInt32 frames, VstInt32& counter)
 {
     const double* samples = window.excitationWindow.get();
     const VstInt32 length = samples != nullptr ? window.excitationLength : 0;
-    for (VstInt32 k = 0; k < frames; ++k) {
-        const double e = guardInput(counter);
-        const double x = m.excitationPos < length ? e + samples[m.excitationPos] : e;
+    VstInt32 k = 0;
+    for (; k + 4 <= frames; k += 4) {
+        double x[4];
+        for (double& input : x) {
+            input = heldInput(m, samples, length, counter);
+        }
+        double s[4];
+        stepResonators4(m.modeCount, m.stateCurrent.get(), m.statePrevious.get(), m.coefA1.get(), m.coefA2.get(),
+                        m.coefB.get(), x, s);
+        for (int f = 0; f < 4; ++f) {
+            mixFrame(mix[k + f], m, s[f]);
+        }
+    }
+    for (; k < frames; ++k) {
+        const double x = heldInput(m, samples, length, counter);
         const double s = stepResonators(m.modeCount, m.stateCurrent.get(), m.statePrevious.get(), m.coefA1.get(),
                                         m.coefA2.get(), m.coefB.get(), x);
-        if (m.weightSum != 0.0) {
-            const double v = s * m.velocity / 128 / m.weightSum;
-            mix[k] = static_cast<float>(mix[k] + v);
-        }
-        // Past the longest window every position reads as "excitation over"; stopping there
-        // keeps the count from overflowing however long the key is held.
-        if (m.excitationPos < kMaxExcitationLength) {
-            m.excitationPos = m.excitationPos + 1;
-        }
+        mixFrame(mix[k], m, s);
     }
 }
 

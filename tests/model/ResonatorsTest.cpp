@@ -42,48 +42,83 @@ class StepResonators : public testing::TestWithParam<int>
 {
 };
 
-// The rendering loop's input: a window, then only the small guard value every eleventh sample.
+// A string of the given number of modes, and the rendering loop's input: a window, then only
+// the small guard value every eleventh sample, and a second strike on the ringing string.
+struct Drive
+{
+    explicit Drive(int modeCount)
+    {
+        m.bandLimit = 1e9; // lets the default string have up to 999 modes
+        StringValues values;
+        values.harmonicCount = modeCount;
+        values.applyTo(m);
+        m.recompute();
+        window.excitationLength = 37;
+        window.buildExcitationWindow(SINC);
+        for (int n = 0; n < 6000; ++n) {
+            double x = 0.0;
+            if (++guard > 10) {
+                x = 1e-30;
+                guard = 0;
+            }
+            if (n < window.excitationLength)
+                x = x + window.excitationWindow[n];
+            if (n >= 3000 && n < 3000 + window.excitationLength)
+                x = x + 0.5 * window.excitationWindow[n - 3000];
+            inputs.push_back(x);
+        }
+    }
+
+    StringModel m;
+    ExcitationWindow window;
+    int guard = 0;
+    std::vector<double> inputs;
+};
+
+::testing::AssertionResult sameStates(const StringModel& m, const ReferenceResonator& reference)
+{
+    for (int i = 0; i < m.modeCount; ++i) {
+        if (!sameBits(m.stateCurrent[i], reference.latest(i)) || !sameBits(m.statePrevious[i], reference.before(i)))
+            return ::testing::AssertionFailure() << "mode " << i;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST_P(StepResonators, MatchesTheReferenceBitForBit)
 {
-    const int modeCount = GetParam();
-    StringModel m;
-    m.bandLimit = 1e9; // lets the default string have up to 999 modes
-    StringValues values;
-    values.harmonicCount = modeCount;
-    values.applyTo(m);
-    ASSERT_EQ(m.recompute(), 0);
-    ASSERT_EQ(m.modeCount, modeCount);
-
-    ExcitationWindow window;
-    window.excitationLength = 37;
-    window.buildExcitationWindow(SINC);
-
+    Drive drive(GetParam());
+    StringModel& m = drive.m;
+    ASSERT_EQ(m.modeCount, GetParam());
     ReferenceResonator reference(m);
-    int guard = 0;
-    for (int n = 0; n < 6000; ++n) {
-        double x = 0.0;
-        if (++guard > 10) {
-            x = 1e-30;
-            guard = 0;
-        }
-        if (n < window.excitationLength)
-            x = x + window.excitationWindow[n];
-        // A second strike on top of the ringing string.
-        if (n >= 3000 && n < 3000 + window.excitationLength)
-            x = x + 0.5 * window.excitationWindow[n - 3000];
-
+    for (std::size_t n = 0; n < drive.inputs.size(); ++n) {
+        const double x = drive.inputs[n];
         const double expected = reference.step(x);
         const double actual = stepResonators(m.modeCount, m.stateCurrent.get(), m.statePrevious.get(),
                                              m.coefA1.get(), m.coefA2.get(), m.coefB.get(), x);
         ASSERT_TRUE(sameBits(actual, expected)) << "sample " << n << ": " << actual << " vs " << expected;
     }
-    for (int i = 0; i < modeCount; ++i) {
-        ASSERT_TRUE(sameBits(m.stateCurrent[i], reference.latest(i))) << "mode " << i;
-        ASSERT_TRUE(sameBits(m.statePrevious[i], reference.before(i))) << "mode " << i;
-    }
+    EXPECT_TRUE(sameStates(m, reference));
 }
 
-INSTANTIATE_TEST_SUITE_P(ModeCounts, StepResonators, testing::Values(1, 10, 30, 999));
+TEST_P(StepResonators, FourFramesAtOnceMatchTheReferenceBitForBit)
+{
+    Drive drive(GetParam());
+    StringModel& m = drive.m;
+    ASSERT_EQ(m.modeCount, GetParam());
+    ReferenceResonator reference(m);
+    for (std::size_t n = 0; n + 4 <= drive.inputs.size(); n += 4) {
+        double sums[4];
+        stepResonators4(m.modeCount, m.stateCurrent.get(), m.statePrevious.get(), m.coefA1.get(), m.coefA2.get(),
+                        m.coefB.get(), &drive.inputs[n], sums);
+        for (int f = 0; f < 4; ++f) {
+            const double expected = reference.step(drive.inputs[n + f]);
+            ASSERT_TRUE(sameBits(sums[f], expected)) << "sample " << n + f << ": " << sums[f] << " vs " << expected;
+        }
+    }
+    EXPECT_TRUE(sameStates(m, reference));
+}
+
+INSTANTIATE_TEST_SUITE_P(ModeCounts, StepResonators, testing::Values(1, 2, 3, 10, 30, 31, 999));
 
 TEST(StepResonators, OutputLagsTheInputByOneSample)
 {
@@ -102,6 +137,11 @@ TEST(StepResonators, OutputLagsTheInputByOneSample)
 TEST(StepResonators, NoModesGiveSilence)
 {
     EXPECT_EQ(stepResonators(0, nullptr, nullptr, nullptr, nullptr, nullptr, 1.0), 0.0);
+    const double x[4] = {1.0, 1.0, 1.0, 1.0};
+    double sums[4] = {9.0, 9.0, 9.0, 9.0};
+    stepResonators4(0, nullptr, nullptr, nullptr, nullptr, nullptr, x, sums);
+    for (double s : sums)
+        EXPECT_EQ(s, 0.0);
 }
 
 } // namespace

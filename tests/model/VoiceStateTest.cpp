@@ -49,6 +49,23 @@ TEST(Release, FallsSixtyDecibelsOverTheReleaseTime)
     }
 }
 
+TEST(Release, FollowsAReleaseTimeThatChangesMidway)
+{
+    // The host may move the release time while strings fade: each step uses the time it is given.
+    StringModel m;
+    m.startNote(100);
+    m.releaseNote(1000);
+    float expected = 1.0f;
+    for (const float releaseTime : {1.0f, 0.25f, 1.0f, 2.0f, 0.1f}) {
+        for (int i = 0; i < 200; ++i) {
+            m.stepRelease(releaseTime);
+            const float rate = static_cast<float>(-6.907755278982137 / releaseTime);
+            expected = static_cast<float>(expected * std::exp(rate * (1.0 / 44100.0)));
+        }
+        ASSERT_EQ(m.releaseGain, expected) << releaseTime;
+    }
+}
+
 TEST(VoiceState, NoteLifeCycle)
 {
     StringModel m;
