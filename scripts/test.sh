@@ -9,8 +9,9 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh test
 
-build=build
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTENSORA_WERROR=ON
+build=build-test
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTENSORA_WERROR=ON \
+  -DTENSORA_TESTS=ON -DTENSORA_BENCH=ON -DTENSORA_TOOLS=ON
 cmake --build "$build"
 
 if [ "${TENSORA_QUICK:-0}" != 1 ]; then
