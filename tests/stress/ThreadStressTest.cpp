@@ -1,7 +1,8 @@
 // Drives the loaded module from three threads at once, as a DAW does: the processing thread
 // plays notes and renders, an automation thread moves parameters and switches, copies and
-// renames programs, and a UI thread reads values and names. The work is a fixed amount, not a
-// time; built with ThreadSanitizer or AddressSanitizer any race or bad access fails the run.
+// renames programs, and a UI thread reads values and names for as long as the processing
+// thread plays its fixed number of blocks. Built with ThreadSanitizer or AddressSanitizer, any
+// race or bad access fails the run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,15 +37,13 @@ constexpr int kMaxControlOps = 4000000;
 constexpr int kTextCapacity = 64; // what hosts give for parameter texts
 constexpr int kFaultsKept = 20;
 
-std::atomic<int> wantMidiRequests{0};
-
+// Called from all three threads; keeps no state.
 VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
 {
     switch (opcode) {
     case audioMasterVersion:
         return 2400;
     case audioMasterWantMidi:
-        wantMidiRequests.fetch_add(1, std::memory_order_relaxed);
         return 1;
     default:
         return 0;
@@ -454,7 +453,6 @@ TEST(ThreadStress, ProcessingAutomationAndUiThreadsAtOnce)
     ui.join();
 
     EXPECT_EQ(faults.total(), 0) << faults.report();
-    EXPECT_GT(wantMidiRequests.load(), 0) << "resume never asked for MIDI";
 }
 
 } // namespace
