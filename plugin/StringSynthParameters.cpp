@@ -57,6 +57,14 @@ VstInt32 countAt(float x)
     return static_cast<VstInt32>(logInterpolate(kCountLower, kCountUpper, x));
 }
 
+// Values outside 0..1 extrapolate beyond a range, but one so far out that the quantity
+// overflows to infinity or underflows to 0 is refused: the string models would turn it into
+// NaN states that ring on for good, and the output into infinities.
+bool usable(double physical)
+{
+    return std::isfinite(physical) && physical > 0.0;
+}
+
 void copyText(char* dest, const char* text)
 {
     if (dest != nullptr) {
@@ -139,6 +147,9 @@ void StringSynth::applyParameter(VstInt32 index, float value)
             upper = kDampingAboveRef * ref;
         }
         const double v = logInterpolate(lower, upper, x);
+        if (!usable(v)) {
+            return;
+        }
         program.*kProgramField[index] = v;
         *working[index] = v;
         if (ed != nullptr) {
@@ -226,6 +237,9 @@ void StringSynth::applyParameter(VstInt32 index, float value)
     }
     case kParamVolume: {
         const float v = static_cast<float>(logInterpolate(kVolumeLower, kVolumeUpper, x));
+        if (!usable(v)) {
+            return;
+        }
         program.volume = v;
         volume = v;
         if (ed != nullptr) {
@@ -236,6 +250,9 @@ void StringSynth::applyParameter(VstInt32 index, float value)
     }
     case kParamT60: {
         const float v = static_cast<float>(logInterpolate(kT60Lower, kT60Upper, x));
+        if (!usable(v)) {
+            return;
+        }
         program.t60 = v;
         t60 = v;
         if (ed != nullptr) {

@@ -49,22 +49,12 @@ void StringSynth::handleNoteOn(VstInt32 key, VstInt32 velocity)
     if (!isKey(key) || !models || !noteList.activeNotes) {
         return;
     }
-    VstInt32* slots = noteList.activeNotes.get();
-    const VstInt32 last = noteList.lastVoice;
-    if (slots[last] == kEmptySlot) {
-        VstInt32 free = 0;
-        while (slots[free] != kEmptySlot) {
-            ++free;
-        }
-        slots[free] = key;
-    } else {
-        // Full: the oldest voice is released (it fades, it is not cut) and gives up its slot.
-        releaseKey(slots[0]);
-        for (VstInt32 i = 1; i <= last; ++i) {
-            slots[i - 1] = slots[i];
-        }
-        slots[last] = key;
+    // When the list is full the oldest voice is stolen: released (it fades, it is not cut),
+    // then pushed out of the list by the new key.
+    if (noteList.activeNotes[noteList.lastVoice] != kEmptySlot) {
+        releaseKey(noteList.activeNotes[0]);
     }
+    addToNoteList(key);
     StringModel& model = models[key];
     if (model.paramsDirty && audio) {
         const double* p = audio->physical;

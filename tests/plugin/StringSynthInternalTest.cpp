@@ -154,8 +154,9 @@ TEST(StringSynthState, ReleaseLengthIsTheReleaseTimeInSamplesAndNeverOverflows)
         {0.7686218f, 44100},                                // 1.0 s
         {0.0f, 4410},                                       // 0.1 s in single precision
         {1.0f, 88200},                                      // 2.0 s
-        {100.0f, INT_MAX},                                  // extrapolated far past the range
-        {-1.0e6f, 0},                                       // extrapolated down to nothing
+        {10.0f, INT_MAX},                                   // extrapolated far past the range: 1e12 s
+        {100.0f, 44100},                                    // overflows to infinity: refused
+        {-1.0e6f, 44100},                                   // underflows to nothing: refused
     };
     for (const Case& c : cases) {
         InspectableSynth synth;

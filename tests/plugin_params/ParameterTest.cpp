@@ -205,6 +205,13 @@ TEST_F(ParameterTest, IgnoredIndicesAndValuesChangeNothing)
     for (VstInt32 index = 0; index < 16; ++index) {
         host.setParameter(index, NAN);
     }
+    // So far beyond a range that the quantity overflows or underflows: refused, where taking it
+    // would put infinities into the strings or the output.
+    for (VstInt32 index : {0, 1, 2, 3, 4, 5, 6, 14, 15}) {
+        for (float x : {INFINITY, -INFINITY, 1e30f, -1e30f}) {
+            host.setParameter(index, x);
+        }
+    }
     EXPECT_EQ(allParameters(host), before);
 }
 
