@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Builds Tensora.dll for 32-bit Windows, checks what it exports and imports, plays a fixed
+# script into it under Wine with a Windows build of our render host, plays the same script
+# into the Linux build's Tensora.so, and compares the two renderings sample by sample.
+#   scripts/check-windows.sh [Linux build folder]   (default build)
+# TENSORA_WIN32_BUILD names the cross build folder (default build-win32). Installs, with
+# apt-get, the MinGW-w64 compilers and Wine (adding the i386 architecture) when missing.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+linux_build="$(realpath -m "${1:-$root/build}")"
+win_build="$(realpath -m "${TENSORA_WIN32_BUILD:-$root/build-win32}")"
+prefix=i686-w64-mingw32
+started=$SECONDS
+
+# The largest difference allowed between the two renderings, in units of full scale (1.0).
+# Both builds compute in SSE2 double precision; only the C libraries' exp, log, sin and cos
+# may differ, in their last bit, which moves a float sample by a few units in its last
+# place (1e-7 at full scale). Measured on Debian 12 with Wine 8.0: the renderings are
+# identical; a build with x87 arithmetic differs by 9e-8 of the peak.
+tolerance=1e-6
+
+fail() {
+  echo "check-windows: $*" >&2
+  exit 1
+}
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+install_missing() {
+  local missing=() package
+  for package in g++-mingw-w64-i686 wine wine32; do
+    installed "$package" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  # wine32 is an i386 package.
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
+  echo "check-windows: installing ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Exactly one export, `main`; imports only from DLLs every Windows has.
+check_module() {
+  local module="$1" exports imports dll
+  $prefix-objdump -f "$module" | grep -q 'file format pei-i386' || fail "$module is not a 32-bit Windows module"
+  exports="$($prefix-objdump -p "$module" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+    sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p')"
+  [ "$exports" = "main" ] || fail "$module exports '${exports//$'\n'/ }', expected only 'main'"
+  imports="$($prefix-objdump -p "$module" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
+  for dll in $imports; do
+    case "${dll,,}" in
+      kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | api-ms-win-*) ;;
+      *) fail "$module needs $dll, which a Windows machine may not have" ;;
+    esac
+  done
+  module_imports="$imports"
+}
+
+install_missing
+
+echo "== cross build ($win_build)"
+if [ ! -f "$win_build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$win_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DTENSORA_WERROR=ON \
+    -DTENSORA_TESTS=OFF -DTENSORA_BENCH=OFF -DTENSORA_TOOLS=OFF >/dev/null
+fi
+cmake --build "$win_build" --target Tensora
+if [ ! -f "$win_build/host/CMakeCache.txt" ]; then
+  cmake -S "$root/tests/windows/cross" -B "$win_build/host" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+fi
+cmake --build "$win_build/host"
+dll="$win_build/plugin/Tensora.dll"
+check_module "$dll"
+echo "check-windows: Tensora.dll exports only main (imports: $module_imports)"
+
+echo "== Linux build ($linux_build)"
+if [ ! -f "$linux_build/CMakeCache.txt" ]; then
+  "$root/scripts/deps.sh" test
+  cmake -S "$root" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTENSORA_WERROR=ON >/dev/null
+fi
+cmake --build "$linux_build" --target Tensora tensora_wine_render tensora_raw_compare ||
+  fail "the Linux build in $linux_build has no render host (configured without tests?)"
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/tensora-wine.XXXXXX")"
+export WINEPREFIX="$scratch/prefix" WINEARCH=win32 WINEDEBUG=-all
+# No offer to download Mono or Gecko, and no window on any display.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+echo "== Wine ($(wine --version))"
+cp "$dll" "$win_build/host/WineRender.exe" "$scratch/"
+cd "$scratch"
+timeout -k 10 300 wineboot --init </dev/null >wineboot.log 2>&1 ||
+  { cat wineboot.log >&2; fail "could not set up a Wine prefix"; }
+timeout -k 10 300 wine WineRender.exe Tensora.dll wine.raw </dev/null ||
+  fail "WineRender.exe failed under Wine (status $?)"
+
+"$linux_build/tests/windows/tensora_wine_render" "$linux_build/plugin/Tensora.so" linux.raw ||
+  fail "the Linux render host failed (status $?)"
+
+comparison="$("$linux_build/tests/windows/tensora_raw_compare" linux.raw wine.raw "$tolerance")" ||
+  fail "Tensora.dll under Wine does not render what Tensora.so renders: $comparison"
+echo "check-windows: Tensora.dll under Wine renders the Linux samples: $comparison; $((SECONDS - started)) s"
