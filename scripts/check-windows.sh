@@ -107,6 +107,7 @@ timeout -k 10 300 wineboot --init </dev/null >wineboot.log 2>&1 ||
 timeout -k 10 300 wine WineRender.exe Tensora.dll wine.raw </dev/null ||
   fail "WineRender.exe failed under Wine (status $?)"
 
+echo "== Linux"
 "$linux_build/tests/windows/tensora_wine_render" "$linux_build/plugin/Tensora.so" linux.raw ||
   fail "the Linux render host failed (status $?)"
 
