@@ -2,7 +2,8 @@
 # Sets up a fresh machine, builds everything and runs every test:
 #   the unit and host-level tests (ctest, last, so its summary closes the output),
 #   the AddressSanitizer and ThreadSanitizer builds of the plug-in with the stress test,
-#   60 seconds of fuzzing, and the 32-bit Windows record-layout check.
+#   60 seconds of fuzzing, the 32-bit Windows record-layout check, and the Windows build
+#   under Wine, compared sample by sample with the Linux build.
 # TENSORA_QUICK=1 runs only the ctest suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,12 +16,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTENSORA_WERR
 cmake --build "$build"
 
 if [ "${TENSORA_QUICK:-0}" != 1 ]; then
-  for extra in scripts/check-abi-i686.sh scripts/sanitize.sh scripts/fuzz.sh; do
-    if [ -x "$extra" ]; then
-      echo "== $extra"
-      "$extra"
-    fi
-  done
+  scripts/check-abi-i686.sh
+  scripts/check-windows.sh "$build"
+  scripts/sanitize.sh
+  scripts/fuzz.sh
 fi
 
 echo "== ctest"

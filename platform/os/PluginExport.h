@@ -23,11 +23,22 @@
         __asm__("main")
 #endif
 
+// The 32-bit build does its arithmetic in SSE2 registers (so that it rounds as the 64-bit one
+// does): on a processor without SSE2 the plug-in declines to load instead of crashing.
+#if defined(__i386__) && defined(__SSE2__)
+#define TENSORA_PROCESSOR_SUPPORTED() (__builtin_cpu_init(), __builtin_cpu_supports("sse2"))
+#else
+#define TENSORA_PROCESSOR_SUPPORTED() true
+#endif
+
 // No exception may reach the host: a factory that throws gives the host no plug-in.
 #define TENSORA_PLUGIN_ENTRY(factory)                                                                          \
     TENSORA_ENTRY_DECLARATION;                                                                                 \
     extern "C" AEffect* VSTCALLBACK tensoraPluginEntry(audioMasterCallback host)                               \
     {                                                                                                          \
+        if (!TENSORA_PROCESSOR_SUPPORTED()) {                                                                  \
+            return nullptr;                                                                                    \
+        }                                                                                                      \
         try {                                                                                                  \
             return factory(host);                                                                              \
         } catch (...) {                                                                                        \
