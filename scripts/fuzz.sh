@@ -25,6 +25,14 @@ rm -rf "$scratch"
 mkdir -p "$scratch" "$artifacts"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-run "$build/fuzz/tensora_plugin_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
-  -artifact_prefix="$artifacts/" "$scratch" "$repo/fuzz/corpus"
+# The fuzzer's progress lines go to a log; a failure prints its end.
+log="$build/fuzz.log"
+echo "+ fuzzing for ${seconds} s (log: $log)"
+if ! "$build/fuzz/tensora_plugin_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+  -artifact_prefix="$artifacts/" "$scratch" "$repo/fuzz/corpus" >"$log" 2>&1; then
+  tail -n 60 "$log" >&2
+  echo "fuzzing found a fault; the input is in $artifacts/" >&2
+  exit 1
+fi
+grep -E '^(stat::|FINDING)' "$log" || true
 echo "fuzzing for ${seconds} s found nothing; $(find "$scratch" -type f | wc -l) inputs in $scratch"
