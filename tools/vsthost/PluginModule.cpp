@@ -1,8 +1,8 @@
 #include "tools/vsthost/PluginModule.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
+
+#include "tools/vsthost/SharedLibrary.h"
 
 namespace {
 
@@ -19,22 +19,15 @@ std::unique_ptr<PluginModule> PluginModule::load(const std::string& path, audioM
                                                  std::string& error)
 {
     std::unique_ptr<PluginModule> module(new PluginModule);
-    // A path without a slash would be searched for on the library path; a host means the file.
-    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-    module->handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string reason;
+    module->handle_ = sharedLibrary::open(path, reason);
     if (module->handle_ == nullptr) {
-        const char* text = dlerror();
-        std::string reason = text ? text : "unknown error";
-        // The loader's text starts with the file name, which the message already gives.
-        if (reason.rfind(file + ": ", 0) == 0) {
-            reason.erase(0, file.size() + 2);
-        }
         error = "cannot load plug-in " + path + ": " + reason;
         return nullptr;
     }
-    void* entry = dlsym(module->handle_, "VSTPluginMain");
+    void* entry = sharedLibrary::symbol(module->handle_, "VSTPluginMain");
     if (entry == nullptr) {
-        entry = dlsym(module->handle_, "main");
+        entry = sharedLibrary::symbol(module->handle_, "main");
     }
     if (entry == nullptr) {
         error = "plug-in " + path + " exports neither VSTPluginMain nor main";
@@ -58,7 +51,7 @@ PluginModule::~PluginModule()
 {
     close();
     if (handle_ != nullptr) {
-        dlclose(handle_);
+        sharedLibrary::close(handle_);
     }
 }
 
