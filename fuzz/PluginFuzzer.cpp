@@ -135,26 +135,6 @@ bool holdsPointers(VstInt32 opcode)
     return opcode == effProcessEvents || (opcode >= effOfflineNotify && opcode <= effProcessVarIo);
 }
 
-// A SysEx event as hosts lay it out.
-struct SysexEvent
-{
-    VstInt32 type;
-    VstInt32 byteSize;
-    VstInt32 deltaFrames;
-    VstInt32 flags;
-    VstInt32 dumpBytes;
-    VstIntPtr resvd1;
-    char* sysexDump;
-    VstIntPtr resvd2;
-};
-
-struct EventList
-{
-    VstInt32 numEvents = 0;
-    VstIntPtr reserved = 0;
-    VstEvent* events[kMaxEvents] = {};
-};
-static_assert(offsetof(EventList, events) == offsetof(VstEvents, events));
 
 void fault(const char* what, long detail)
 {
@@ -325,7 +305,7 @@ private:
     void processEvents(Input& in)
     {
         const std::uint8_t count = in.byte();
-        EventList list;
+        VstEventsWithRoom<kMaxEvents> list;
         if (count == 0xFF) {
             list.numEvents = -1 - in.byte();
         } else {
@@ -341,10 +321,10 @@ private:
             const VstInt32 headerLess = (kind & 0x80) != 0 ? 8 : 0;
             switch (kind % 8) {
             case 5: {
-                SysexEvent& event = sysex[i];
-                event = SysexEvent{};
+                VstMidiSysexEvent& event = sysex[i];
+                event = VstMidiSysexEvent{};
                 event.type = kVstSysExType;
-                event.byteSize = static_cast<VstInt32>(sizeof(SysexEvent)) - headerLess;
+                event.byteSize = static_cast<VstInt32>(sizeof(VstMidiSysexEvent)) - headerLess;
                 event.deltaFrames = deltaFrames;
                 event.dumpBytes = sizeof dump;
                 event.sysexDump = dump;
@@ -376,7 +356,7 @@ private:
             }
             }
         }
-        effect->dispatcher(effect, effProcessEvents, 0, 0, reinterpret_cast<VstEvents*>(&list), 0.0f);
+        effect->dispatcher(effect, effProcessEvents, 0, 0, list.list(), 0.0f);
     }
 
     void render(Input& in, bool accumulating, bool withInputs)
@@ -429,7 +409,7 @@ private:
     int rangeCommands = 0;
     long framesRendered = 0;
     VstMidiEvent midi[kMaxEvents] = {};
-    SysexEvent sysex[kMaxEvents] = {};
+    VstMidiSysexEvent sysex[kMaxEvents] = {};
     VstEvent other[kMaxEvents] = {};
 };
 

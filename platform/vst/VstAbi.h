@@ -203,6 +203,18 @@ struct VstMidiEvent
     char reserved2;
 };
 
+struct VstMidiSysexEvent
+{
+    VstInt32 type; // kVstSysExType
+    VstInt32 byteSize;
+    VstInt32 deltaFrames;
+    VstInt32 flags;
+    VstInt32 dumpBytes;
+    VstIntPtr resvd1;
+    char* sysexDump;
+    VstIntPtr resvd2;
+};
+
 // The host's event list; events[] really holds numEvents entries (the 2 is the
 // conventional declared size, a host allocates as many as it needs).
 struct VstEvents
@@ -210,6 +222,17 @@ struct VstEvents
     VstInt32 numEvents;
     VstIntPtr reserved;
     VstEvent* events[2];
+};
+
+// What a host hands to effProcessEvents: a VstEvents with room for capacity pointers.
+template <int capacity>
+struct VstEventsWithRoom
+{
+    VstInt32 numEvents = 0;
+    VstIntPtr reserved = 0;
+    VstEvent* events[capacity] = {};
+
+    VstEvents* list() { return reinterpret_cast<VstEvents*>(this); }
 };
 
 struct ERect
@@ -276,6 +299,8 @@ constexpr int kVstMaxProductStrLen = 64;
 static_assert(sizeof(VstMidiEvent) == 32);
 static_assert(offsetof(VstMidiEvent, midiData) == 24);
 static_assert(sizeof(VstEvent) == 32);
+static_assert(offsetof(VstEventsWithRoom<8>, reserved) == offsetof(VstEvents, reserved));
+static_assert(offsetof(VstEventsWithRoom<8>, events) == offsetof(VstEvents, events));
 static_assert(sizeof(ERect) == 8);
 static_assert(sizeof(VstPinProperties) == 128);
 static_assert(offsetof(VstPinProperties, shortLabel) == 72);
@@ -312,6 +337,7 @@ static_assert(offsetof(AEffect, processDoubleReplacing) == 128);
 static_assert(offsetof(AEffect, future) == 136);
 static_assert(offsetof(VstEvents, reserved) == 8);
 static_assert(offsetof(VstEvents, events) == 16);
+static_assert(sizeof(VstMidiSysexEvent) == 48);
 #elif defined(__i386__) || defined(_M_IX86)
 static_assert(sizeof(AEffect) == 144);
 static_assert(offsetof(AEffect, dispatcher) == 4);
@@ -338,6 +364,7 @@ static_assert(offsetof(AEffect, processDoubleReplacing) == 84);
 static_assert(offsetof(AEffect, future) == 88);
 static_assert(offsetof(VstEvents, reserved) == 4);
 static_assert(offsetof(VstEvents, events) == 8);
+static_assert(sizeof(VstMidiSysexEvent) == 32);
 #else
 #error "unsupported target: the record layouts are checked for x86_64 and i686 only"
 #endif

@@ -78,27 +78,6 @@ private:
     std::string text;
 };
 
-// A SysEx event as hosts lay it out; the plug-in must skip it without reading the dump.
-struct SysexEvent
-{
-    VstInt32 type;
-    VstInt32 byteSize;
-    VstInt32 deltaFrames;
-    VstInt32 flags;
-    VstInt32 dumpBytes;
-    VstIntPtr resvd1;
-    char* sysexDump;
-    VstIntPtr resvd2;
-};
-
-// The host's event list with room for kMaxEvents pointers; same layout as VstEvents.
-struct EventList
-{
-    VstInt32 numEvents = 0;
-    VstIntPtr reserved = 0;
-    VstEvent* events[kMaxEvents] = {};
-};
-static_assert(offsetof(EventList, events) == offsetof(VstEvents, events));
 
 std::string hexFloat(float value)
 {
@@ -185,10 +164,10 @@ private:
     {
         const int slot = list.numEvents;
         if (uniform(0, 1) == 0) {
-            SysexEvent& event = sysex[slot];
-            event = SysexEvent{};
+            VstMidiSysexEvent& event = sysex[slot];
+            event = VstMidiSysexEvent{};
             event.type = kVstSysExType;
-            event.byteSize = sizeof(SysexEvent);
+            event.byteSize = sizeof(VstMidiSysexEvent);
             event.deltaFrames = uniform(0, frames - 1);
             event.dumpBytes = static_cast<VstInt32>(sysexDump.size());
             event.sysexDump = sysexDump.data();
@@ -244,7 +223,7 @@ private:
             struck.erase(struck.begin(), struck.begin() + 32);
         }
         const VstIntPtr answer =
-            effect->dispatcher(effect, effProcessEvents, 0, 0, reinterpret_cast<VstEvents*>(&list), 0.0f);
+            effect->dispatcher(effect, effProcessEvents, 0, 0, list.list(), 0.0f);
         if (answer != 1) {
             faults.add("effProcessEvents answered " + std::to_string(answer));
         }
@@ -288,9 +267,9 @@ private:
     FaultLog& faults;
     std::unique_ptr<float[]> output[2];
     float* outputPointers[2] = {};
-    EventList list;
+    VstEventsWithRoom<kMaxEvents> list;
     VstMidiEvent midi[kMaxEvents] = {};
-    SysexEvent sysex[kMaxEvents] = {};
+    VstMidiSysexEvent sysex[kMaxEvents] = {};
     VstEvent other[kMaxEvents] = {};
     std::array<char, 12> sysexDump = {};
     std::vector<int> struck;

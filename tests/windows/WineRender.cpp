@@ -37,16 +37,6 @@ VstIntPtr VSTCALLBACK hostCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt3
     }
 }
 
-// A VstEvents record with room for a block's events, laid out as the declared one.
-struct EventBlock
-{
-    VstInt32 numEvents = 0;
-    VstIntPtr reserved = 0;
-    VstEvent* events[kMaxEventsPerBlock] = {};
-};
-static_assert(offsetof(EventBlock, numEvents) == offsetof(VstEvents, numEvents));
-static_assert(offsetof(EventBlock, reserved) == offsetof(VstEvents, reserved));
-static_assert(offsetof(EventBlock, events) == offsetof(VstEvents, events));
 
 // Drives the loaded plug-in as a host's control and processing threads would, one after
 // the other, and collects the output.
@@ -104,14 +94,14 @@ private:
         if (pending.empty()) {
             return;
         }
-        EventBlock block;
+        VstEventsWithRoom<kMaxEventsPerBlock> block;
         for (VstMidiEvent& event : pending) {
             if (block.numEvents < kMaxEventsPerBlock) {
                 block.events[block.numEvents] = reinterpret_cast<VstEvent*>(&event);
                 block.numEvents = block.numEvents + 1;
             }
         }
-        module.dispatch(effProcessEvents, 0, 0, &block);
+        module.dispatch(effProcessEvents, 0, 0, block.list());
         pending.clear();
     }
 
