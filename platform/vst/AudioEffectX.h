@@ -22,7 +22,8 @@ public:
 
     virtual VstInt32 processEvents(VstEvents* /*events*/) { return 0; }
 
-    virtual bool canParameterBeAutomated(VstInt32 /*index*/) { return true; }
+    // Every parameter can be automated; an index that is no parameter cannot.
+    virtual bool canParameterBeAutomated(VstInt32 index) { return index >= 0 && index < numParams; }
     virtual bool string2parameter(VstInt32 /*index*/, char* /*text*/) { return false; }
     virtual VstInt32 getNumCategories() { return 1; }
     virtual bool getProgramNameIndexed(VstInt32 /*category*/, VstInt32 /*index*/, char* /*text*/) { return false; }

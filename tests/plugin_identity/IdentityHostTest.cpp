@@ -67,6 +67,10 @@ TEST_F(IdentityTest, PlatformDefaultsTheHostSees)
     for (VstInt32 index = 0; index < 16; ++index) {
         EXPECT_EQ(host.dispatch(effCanBeAutomated, index), 1) << index;
     }
+    // The range commands share the parameter entry but are no parameters.
+    for (VstInt32 index : {16, -1, 302, 331}) {
+        EXPECT_EQ(host.dispatch(effCanBeAutomated, index), 0) << index;
+    }
     char properties[256] = {};
     EXPECT_EQ(host.dispatch(effGetParameterProperties, 0, 0, properties), 0);
     auto pin = sentinelRecord<VstPinProperties>();
