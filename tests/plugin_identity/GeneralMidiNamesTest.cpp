@@ -4,25 +4,9 @@
 #include <string>
 
 #include "plugin/GeneralMidiNames.h"
+#include "tests/plugin_identity/SentinelRecord.h"
 
 namespace {
-
-constexpr unsigned char kSentinel = 0x5A;
-
-template <typename Record>
-Record sentinelRecord()
-{
-    Record record;
-    std::memset(&record, kSentinel, sizeof record);
-    return record;
-}
-
-template <typename Record>
-bool untouched(const Record& record)
-{
-    const Record fresh = sentinelRecord<Record>();
-    return std::memcmp(&record, &fresh, sizeof record) == 0;
-}
 
 const GmChannelPrograms channelPrograms = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 

@@ -6,25 +6,9 @@
 #include <string>
 
 #include "tests/support/TestHost.h"
+#include "tests/plugin_identity/SentinelRecord.h"
 
 namespace {
-
-constexpr unsigned char kSentinel = 0x5A;
-
-template <typename Record>
-Record sentinelRecord()
-{
-    Record record;
-    std::memset(&record, kSentinel, sizeof record);
-    return record;
-}
-
-template <typename Record>
-bool untouched(const Record& record)
-{
-    const Record fresh = sentinelRecord<Record>();
-    return std::memcmp(&record, &fresh, sizeof record) == 0;
-}
 
 using IdentityTest = PluginTest;
 
