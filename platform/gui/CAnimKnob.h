@@ -1,0 +1,27 @@
+// A knob drawn from a strip of subPixmaps frames of heightOfOneImage each, read downwards
+// from offset in its bitmap: value v shows frame floor((subPixmaps - 1) x v), limited to the
+// strip (61 frames: floor(60 x v)). A vertical drag turns it (up raises the value; finer with
+// Shift held) and each wheel notch steps it; the value stays within min..max.
+#pragma once
+
+#include "platform/gui/CControl.h"
+
+class CAnimKnob : public CControl
+{
+public:
+    CAnimKnob(const CRect& size, CControlListener* listener, long tag, int subPixmaps, CCoord heightOfOneImage,
+              CBitmap* background, const CPoint& offset = {});
+
+    int frameForValue(float v) const;
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+    bool onWheel(const CPoint& where, float distance, const CButtonState& buttons) override;
+
+protected:
+    int subPixmaps;
+    CCoord heightOfOneImage;
+    CPoint offset;
+};

@@ -1,0 +1,43 @@
+// Draws into a frame buffer, clipped to a rectangle. All drawing is integer arithmetic, so
+// a picture is the same on every system, bit for bit.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gui/FrameBuffer.h"
+#include "platform/gui/GuiTypes.h"
+
+class CBitmap;
+
+class CDrawContext
+{
+public:
+    explicit CDrawContext(FrameBuffer& target);
+
+    FrameBuffer& getFrameBuffer() { return target; }
+
+    // Drawing outside the clip rectangle (always within the buffer) leaves pixels alone.
+    void setClipRect(const CRect& clip);
+    CRect getClipRect() const { return clip; }
+    void resetClipRect();
+
+    void setFillColor(const CColor& color) { fillColor = color; }
+    void setFontColor(const CColor& color) { fontColor = color; }
+    void setFont(CFont font) { this->font = font; }
+
+    void fillRect(const CRect& rect);
+    // Copies the bitmap's pixels from offset (in the bitmap) into dest, as much as both hold.
+    void drawBitmap(const CBitmap& bitmap, const CRect& dest, const CPoint& offset);
+    // One line of text in the font colour, anti-aliased over what is there, aligned
+    // horizontally in rect and centred vertically. Characters outside 32..126 draw as '?'.
+    void drawString(const char* text, const CRect& rect, CHoriTxtAlign align = kCenterText);
+    // The width in pixels drawString gives the text.
+    CCoord getStringWidth(const char* text) const;
+
+private:
+    FrameBuffer& target;
+    CRect clip;
+    CColor fillColor = kWhiteCColor;
+    CColor fontColor = kBlackCColor;
+    CFont font = kNormalFontSmall;
+};

@@ -1,0 +1,87 @@
+// The window's root: owns the frame buffer, the attached views and, when it was given a
+// parent window, the system's child window that shows the buffer. Everything here runs
+// on the user-interface thread.
+//
+// Drawing happens only in idle(): marked views are redrawn (the background under each, then
+// every view that meets its rectangle, in the order they were attached), or everything
+// when the frame itself is marked; then what changed reaches the screen. While a modal view
+// is set, only it is drawn and only it receives presses; the views beneath catch up when it
+// goes.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/gui/CView.h"
+#include "platform/gui/FrameBuffer.h"
+#include "platform/gui/PlatformWindow.h"
+
+class AEffGUIEditor;
+
+class CFrame : public CView, private WindowEvents
+{
+public:
+    // systemWindow: the host's window (an X11 Window id or an HWND); null makes a frame with
+    // no window, drawn only into its buffer (snapshots, tests).
+    CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
+    // Forgets every attached view and destroys the child window.
+    ~CFrame() override;
+    CFrame(const CFrame&) = delete;
+    CFrame& operator=(const CFrame&) = delete;
+
+    // False when a parent window was given but no child window could be made in it.
+    bool hasWindow() const { return window != nullptr; }
+    PlatformWindow* getPlatformWindow() const { return window.get(); }
+    AEffGUIEditor* getEditor() const { return editor; }
+
+    // Takes over the caller's reference; false (and nothing changes) for a null view or one
+    // already attached.
+    bool addView(CView* view);
+    // Detaches the view; with withForget its reference is dropped as well.
+    bool removeView(CView* view, bool withForget = true);
+    bool removeAll(bool withForget = true);
+    bool isChild(const CView* view) const;
+    int getNbViews() const { return static_cast<int>(views.size()); }
+    CView* getView(int index) const;
+
+    // A view (attached or not) that alone is drawn and takes presses; null ends it, and the
+    // whole frame is redrawn.
+    void setModalView(CView* view);
+    CView* getModalView() const { return modalView; }
+    // The view holding the keyboard for text entry: none in this toolkit.
+    CView* getEditView() const { return nullptr; }
+
+    // Marks the whole frame (any thread).
+    void setDirty(bool state = true) override;
+
+    // Pumps the window's pending events, redraws what is marked, presents it.
+    void idle();
+    // Redraws what is marked into the buffer only; answers the area drawn (empty if none).
+    CRect drawDirty();
+
+    FrameBuffer& getFrameBuffer() { return buffer; }
+    const FrameBuffer& getFrameBuffer() const { return buffer; }
+
+    // Mouse input, in frame coordinates: from the window, or from a test or snapshot.
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+    bool onWheel(const CPoint& where, float distance, const CButtonState& buttons) override;
+
+    void draw(CDrawContext* context) override;
+
+private:
+    // WindowEvents
+    void windowMouseDown(CPoint where, CButtonState buttons) override;
+    void windowMouseUp(CPoint where, CButtonState buttons) override;
+    void windowMouseMoved(CPoint where, CButtonState buttons) override;
+    void windowWheel(CPoint where, float distance, CButtonState buttons) override;
+    void windowTimer() override;
+
+    AEffGUIEditor* editor = nullptr;
+    FrameBuffer buffer;
+    std::vector<CView*> views;
+    CView* modalView = nullptr;
+    CView* mouseView = nullptr; // the view a held button belongs to
+    std::unique_ptr<PlatformWindow> window;
+};
