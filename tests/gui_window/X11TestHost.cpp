@@ -1,8 +1,11 @@
 #include "tests/gui_window/X11TestHost.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 #include <dirent.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -116,6 +119,42 @@ int X11TestHost::differingPixels(Window window, const std::uint32_t* expected, i
     }
     XDestroyImage(shot);
     return differing;
+}
+
+namespace {
+int attachErrors = 0;
+int countAttachError(Display*, XErrorEvent*)
+{
+    ++attachErrors;
+    return 0;
+}
+} // namespace
+
+bool X11TestHost::attachesPrivateSegments()
+{
+    if (!XShmQueryExtension(connection)) {
+        return false;
+    }
+    XShmSegmentInfo segment{};
+    segment.shmid = shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+    if (segment.shmid < 0) {
+        return false;
+    }
+    segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    XSync(connection, False);
+    attachErrors = 0;
+    XErrorHandler previous = XSetErrorHandler(countAttachError);
+    XShmAttach(connection, &segment);
+    XSync(connection, False);
+    const bool attached = attachErrors == 0;
+    if (attached) {
+        XShmDetach(connection, &segment);
+        XSync(connection, False);
+    }
+    XSetErrorHandler(previous);
+    shmdt(segment.shmaddr);
+    return attached;
 }
 
 void X11TestHost::moveTo(int x, int y)

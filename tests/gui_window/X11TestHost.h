@@ -37,6 +37,10 @@ public:
     // picture, 0xAARRGGBB, rows from the top); -1 when the window cannot be read.
     int differingPixels(Window window, const std::uint32_t* expected, int width, int height, const CRect& area);
 
+    // Whether the server can attach a shared-memory segment that only this process's user
+    // may use (it has the extension, runs on this machine, as this user or as root).
+    bool attachesPrivateSegments();
+
     // XTest acts in screen coordinates.
     void moveTo(int x, int y);
     void button(unsigned int number, bool press);

@@ -135,9 +135,9 @@ TEST_F(X11WindowTest, IsAChildOfTheHostsWindowOfTheBuffersSize)
     EXPECT_EQ(hints.min_height, kHeight);
     EXPECT_EQ(hints.max_height, kHeight);
 
-    // The server has the shared-memory extension, or the window makes do without it.
-    int segments = ownSharedSegments() - segmentsBefore;
-    EXPECT_EQ(segments, XShmQueryExtension(host) ? 1 : 0);
+    // Shared memory where the server can attach it; the window makes do without it elsewhere.
+    const int segments = ownSharedSegments() - segmentsBefore;
+    EXPECT_EQ(segments, testHost->attachesPrivateSegments() ? 1 : 0);
     RecordProperty("shared_memory_segments", segments);
 
     window.reset();
