@@ -1,0 +1,47 @@
+// tensora-snapshot: draws the instrument's window in memory and writes it to a PNG file.
+#include <cstdio>
+#include <string>
+
+#include "platform/gui/CFrame.h"
+#include "tools/tensora-snapshot/PngFile.h"
+#include "tools/tensora-snapshot/SnapshotOptions.h"
+#include "tools/tensora-snapshot/SnapshotScene.h"
+
+namespace {
+
+int fail(const std::string& message, int code = 1)
+{
+    std::fprintf(stderr, "tensora-snapshot: %s\n", message.c_str());
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SnapshotOptions options;
+    std::string error;
+    if (!parseSnapshotOptions(argc, argv, options, error)) {
+        return fail(error, 2);
+    }
+    if (options.help) {
+        std::fputs(snapshotUsage(), stdout);
+        return 0;
+    }
+    std::unique_ptr<SnapshotScene> scene = makeScene(options.scene, error);
+    if (scene == nullptr) {
+        return fail(error);
+    }
+    if (options.list) {
+        scene->list(stdout);
+        return 0;
+    }
+    if (!runActions(*scene, options.actions, error)) {
+        return fail(error);
+    }
+    scene->idle();
+    if (!writePng(options.output, scene->frame().getFrameBuffer(), error)) {
+        return fail(error);
+    }
+    return 0;
+}
