@@ -8,6 +8,7 @@ namespace {
 // Coordinates far outside any window are still a place a held pointer can go; beyond
 // this they are a typing error.
 constexpr long kCoordinateLimit = 100000;
+constexpr long kMaxScale = 8;
 
 bool wholeNumber(const std::string& text, long low, long high, long& result)
 {
@@ -110,7 +111,7 @@ bool parseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& op
             }
         }
         const bool takesValue = arg == "-o" || arg == "--output" || arg == "--set" || arg == "--click" ||
-                                arg == "--drag" || arg == "--wheel";
+                                arg == "--drag" || arg == "--wheel" || arg == "--scale";
         if (takesValue && !hasValue) {
             if (i + 1 >= argc) {
                 error = arg + " needs a value";
@@ -140,6 +141,13 @@ bool parseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& op
                 return false;
             }
             options.output = value;
+        } else if (arg == "--scale") {
+            long scale;
+            if (!wholeNumber(value, 1, kMaxScale, scale)) {
+                error = "--scale: '" + value + "' is not a whole number from 1 to " + std::to_string(kMaxScale);
+                return false;
+            }
+            options.scale = static_cast<int>(scale);
         } else if (arg == "--shift") {
             shiftPending = true;
         } else if (arg == "--set" || arg == "--click" || arg == "--drag" || arg == "--wheel") {
@@ -177,6 +185,7 @@ const char* snapshotUsage()
            "  --demo               one control of each kind on the background (the default)\n"
            "  --editor             the instrument's own editor\n"
            "  -o, --output FILE    the PNG file (default tensora-snapshot.png)\n"
+           "  --scale N            write every pixel as N x N (1 to 8, default 1)\n"
            "  --list               print the scene's controls with their indices and stop\n"
            "  -h, --help           this text\n"
            "\n"

@@ -36,6 +36,7 @@ struct SnapshotOptions
     SnapshotSceneKind scene = SnapshotSceneKind::demo;
     std::string output = "tensora-snapshot.png";
     std::vector<SnapshotAction> actions;
+    int scale = 1; // each pixel written as scale x scale, for a closer look
     bool list = false;
     bool help = false;
 };

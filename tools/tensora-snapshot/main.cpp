@@ -9,6 +9,20 @@
 
 namespace {
 
+// Nearest neighbour: every pixel becomes a square, for a closer look.
+FrameBuffer enlarged(const FrameBuffer& picture, int scale)
+{
+    FrameBuffer out(picture.width() * scale, picture.height() * scale);
+    for (CCoord y = 0; y < out.height(); ++y) {
+        const std::uint32_t* in = picture.row(y / scale);
+        std::uint32_t* row = out.row(y);
+        for (CCoord x = 0; x < out.width(); ++x) {
+            row[x] = in[x / scale];
+        }
+    }
+    return out;
+}
+
 int fail(const std::string& message, int code = 1)
 {
     std::fprintf(stderr, "tensora-snapshot: %s\n", message.c_str());
@@ -40,7 +54,8 @@ int main(int argc, char** argv)
         return fail(error);
     }
     scene->idle();
-    if (!writePng(options.output, scene->frame().getFrameBuffer(), error)) {
+    const FrameBuffer& picture = scene->frame().getFrameBuffer();
+    if (!writePng(options.output, options.scale == 1 ? picture : enlarged(picture, options.scale), error)) {
         return fail(error);
     }
     return 0;
