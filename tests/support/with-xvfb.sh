@@ -37,7 +37,9 @@ trap cleanup EXIT INT TERM
 
 mkfifo "$scratch/display"
 # shellcheck disable=SC2086 # the runner and the options are words
-$runner Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp $options 3>"$scratch/display" >"$scratch/log" 2>&1 &
+# -noreset: without it the server resets whenever its last client leaves, and a test that
+# connects during the reset finds no server.
+$runner Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset $options 3>"$scratch/display" >"$scratch/log" 2>&1 &
 server=$!
 if ! read -r number <"$scratch/display"; then
   cat "$scratch/log" >&2
