@@ -57,8 +57,7 @@ private:
     const Lv2PluginInfo& info;
     AEffect* effect = nullptr;
     std::unique_ptr<void*[]> buffers;
-    std::unique_ptr<float[]> seen;    // each control port's value (a choice: its number) at the last run
-    std::unique_ptr<float[]> applied; // what the plug-in holds for each control port
+    std::unique_ptr<float[]> applied; // what the plug-in holds for each control port (a choice: its number)
     std::unique_ptr<float*[]> outputs;
     VstInt32 outputCount = 0;
 
@@ -134,11 +133,10 @@ bool Lv2Adapter::start(double rate, const LV2_Feature* const* features)
     sampleRate = static_cast<float>(rate);
 
     buffers.reset(new (std::nothrow) void*[info.portCount]());
-    seen.reset(new (std::nothrow) float[info.portCount]());
     applied.reset(new (std::nothrow) float[info.portCount]());
     eventList.reset(new (std::nothrow) VstEventsWithRoom<kEventCapacity>);
     midiEvents.reset(new (std::nothrow) VstMidiEvent[kEventCapacity]());
-    if (!buffers || !seen || !applied || !eventList || !midiEvents) {
+    if (!buffers || !applied || !eventList || !midiEvents) {
         return false;
     }
 
@@ -169,7 +167,6 @@ bool Lv2Adapter::start(double rate, const LV2_Feature* const* features)
         if (info.ports[p].role == Lv2PortRole::Program) {
             applied[p] = static_cast<float>(effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0.0f));
         }
-        seen[p] = applied[p];
     }
     return true;
 }
@@ -227,20 +224,16 @@ void Lv2Adapter::run(std::uint32_t frames)
 
 void Lv2Adapter::applyControls()
 {
-    // A program switch first: it sets every value, and the controls moved with it (a preset
-    // writes them all) then act on top of it.
+    // A program switch first: it sets every value, and the controls that differ from what it
+    // set then act on top of it.
     for (std::uint32_t p = 0; p < info.portCount; ++p) {
         if (info.ports[p].role != Lv2PortRole::Program || control(p) == nullptr) {
             continue;
         }
         const VstInt32 program = choiceNumber(*control(p), effect->numPrograms);
-        if (program < 0) {
-            continue;
-        }
-        if (static_cast<float>(program) != seen[p] && static_cast<float>(program) != applied[p]) {
+        if (program >= 0 && static_cast<float>(program) != applied[p]) {
             switchProgram(p, program);
         }
-        seen[p] = static_cast<float>(program);
     }
     for (std::uint32_t p = 0; p < info.portCount; ++p) {
         const Lv2PortBinding& binding = info.ports[p];
@@ -248,24 +241,17 @@ void Lv2Adapter::applyControls()
             continue;
         }
         if (binding.role == Lv2PortRole::Parameter) {
+            // NaN is no value at all; it is not passed on (and would differ from itself).
             const float value = *control(p);
-            if (std::isnan(value)) {
-                continue;
-            }
-            if (value != seen[p] && value != applied[p]) {
+            if (!std::isnan(value) && value != applied[p]) {
                 effect->setParameter(effect, binding.index, value);
                 applied[p] = value;
             }
-            seen[p] = value;
         } else if (binding.role == Lv2PortRole::Choice && binding.choices != nullptr) {
             const VstInt32 wanted = choiceNumber(*control(p), binding.choices->count);
-            if (wanted < 0) {
-                continue;
-            }
-            if (static_cast<float>(wanted) != seen[p] && static_cast<float>(wanted) != applied[p]) {
+            if (wanted >= 0 && static_cast<float>(wanted) != applied[p]) {
                 selectChoice(p, wanted);
             }
-            seen[p] = static_cast<float>(wanted);
         }
     }
 }

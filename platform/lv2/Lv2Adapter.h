@@ -3,11 +3,13 @@
 // setParameter for a moved control, effProcessEvents with the block's MIDI, then one
 // processReplacing. Both formats therefore render the same samples for the same input.
 //
-// Controls: a control port acts when its value differs both from what the port held at the
-// last run (so a control the host did not touch never overrides a program switch) and from
-// what the plug-in is known to hold (so a preset that writes the values a program switch has
-// just set re-applies nothing). At instantiation both are the plug-in's own state: the first
-// run applies only what the host changed from it.
+// Controls: a control port acts when its value differs from what the plug-in is known to
+// hold for it: the value last applied, or, after a program switch, what the plug-in reports
+// then. At instantiation that is the plug-in's fresh state, so the first run applies only
+// what the host changed from it, and whatever the ports hold, the plug-in sounds as those
+// values say: a saved session restores the same sound. A program switch comes first in a
+// run; a preset that writes the program and the values the switch sets therefore makes the
+// switch alone.
 #pragma once
 
 #include <cstdint>
