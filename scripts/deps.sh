@@ -4,10 +4,11 @@
 #   scripts/deps.sh test    everything the test suite uses as well
 set -euo pipefail
 
-build_packages=(cmake g++ ninja-build pkg-config libsndfile1-dev)
+build_packages=(cmake g++ ninja-build pkg-config libsndfile1-dev lv2-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev binutils
                clang libclang-rt-14-dev g++-mingw-w64-i686
-               amsynth ardour)
+               amsynth ardour
+               liblilv-dev lilv-utils sordi jalv jackd2)
 
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;
