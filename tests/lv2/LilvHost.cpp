@@ -204,3 +204,12 @@ StereoBlock Lv2Instance::run(std::uint32_t frames, float fill)
     events.clear(Lv2World::get().urids().map(LV2_ATOM__Sequence));
     return outputs;
 }
+
+void Lv2Instance::runInPlace(std::uint32_t frames)
+{
+    ASSERT_LE(frames, outputs.left.size());
+    lilv_instance_connect_port(instance, kPortOut1, connected[kPortOut1] ? outputs.left.data() : nullptr);
+    lilv_instance_connect_port(instance, kPortOut2, connected[kPortOut2] ? outputs.right.data() : nullptr);
+    lilv_instance_run(instance, frames);
+    events.clear(Lv2World::get().urids().map(LV2_ATOM__Sequence));
+}

@@ -102,6 +102,9 @@ public:
     // One block; the output buffers are pre-filled with fill. The MIDI buffer is emptied
     // afterwards, as a host refills it for every block.
     StereoBlock run(std::uint32_t frames, float fill = 0.0f);
+    // One block into the buffers of the last run(), which must have been at least as long;
+    // makes no copy, so that nothing but the plug-in allocates in it.
+    void runInPlace(std::uint32_t frames);
 
 private:
     LilvInstance* instance = nullptr;
