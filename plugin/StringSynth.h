@@ -48,6 +48,10 @@ constexpr VstInt32 kRangeCommandLast = 321;
 constexpr VstInt32 kDisplayCommandFirst = 322; // 322 + 2k shows lower bound k, 323 + 2k upper bound k
 constexpr VstInt32 kDisplayCommandLast = 331;
 
+// What getParameter reports for the excitation type (IMPULSE, RECT, SIN2, SINC): the editor's
+// type indicator. Never 1.0: a host that restores this value must not step the type.
+constexpr float kExcitationTypeIndicator[4] = {0.0f, 0.3f, 0.5f, 0.7f};
+
 constexpr VstInt32 kNumPrograms = 3;
 constexpr VstInt32 kNumKeys = 128;
 constexpr VstInt32 kNumChannels = 16;

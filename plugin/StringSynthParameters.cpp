@@ -29,10 +29,6 @@ constexpr double StringProgram::*kProgramField[kParamRecordPoint + 1] = {
     &StringProgram::dependentDamping,   &StringProgram::excitationPoint,  &StringProgram::recordPoint,
 };
 
-// The editor's type indicator for IMPULSE, RECT, SIN2, SINC. Never 1.0: a host that restores
-// this value must not step the type.
-constexpr float kTypeIndicator[4] = {0.0f, 0.3f, 0.5f, 0.7f};
-
 constexpr double kPositionMin = 0.05;
 constexpr double kPositionMax = 0.95;
 constexpr double kCountLower = 1.0;
@@ -186,7 +182,7 @@ void StringSynth::applyParameter(VstInt32 index, float value)
         program.excitationFunction = type;
         excitation.excitationFunction = type;
         if (ed != nullptr) {
-            ed->setControlValue(index, kTypeIndicator[type]);
+            ed->setControlValue(index, kExcitationTypeIndicator[type]);
         }
         buildExcitationWindow(type);
         settingsChanged = true;
@@ -333,7 +329,7 @@ float StringSynth::readParameter(VstInt32 index) const
         return static_cast<float>(*working[index]);
     case kParamExcitationFunction: {
         const VstInt32 type = excitation.excitationFunction;
-        return type >= IMPULSE && type <= SINC ? kTypeIndicator[type] : 0.0f;
+        return type >= IMPULSE && type <= SINC ? kExcitationTypeIndicator[type] : 0.0f;
     }
     case kParamExcitationLength:
         return static_cast<float>(logPosition(kCountLower, kCountUpper, excitation.excitationLength));

@@ -5,12 +5,13 @@
 #   scripts/deps.sh resources   what drawing the editor's bitmaps again needs
 set -euo pipefail
 
-build_packages=(cmake g++ ninja-build pkg-config libsndfile1-dev libpng-dev libx11-dev libxext-dev)
+build_packages=(cmake g++ ninja-build pkg-config libsndfile1-dev libpng-dev libx11-dev libxext-dev lv2-dev)
 # The resource generator: Cairo and FreeType to draw, the Liberation fonts to draw with.
 resource_packages=(libcairo2-dev libfreetype-dev fonts-liberation2)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev binutils
                clang libclang-rt-14-dev g++-mingw-w64-i686
-               amsynth ardour xvfb libxtst-dev x11-utils "${resource_packages[@]}")
+               amsynth ardour xvfb libxtst-dev x11-utils "${resource_packages[@]}"
+               liblilv-dev lilv-utils sordi jalv jackd2)
 
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;

@@ -1,4 +1,8 @@
-# Fails unless `nm -D --defined-only MODULE` lists exactly one symbol, main.
+# Fails unless `nm -D --defined-only MODULE` lists exactly one symbol, SYMBOL (main unless
+# given).
+if(NOT DEFINED SYMBOL)
+  set(SYMBOL main)
+endif()
 execute_process(COMMAND ${NM} -D --defined-only ${MODULE}
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -11,7 +15,7 @@ foreach(line IN LISTS lines)
   string(REGEX REPLACE "^.* " "" name "${line}")
   list(APPEND names "${name}")
 endforeach()
-if(NOT names STREQUAL "main")
-  message(FATAL_ERROR "exported symbols of ${MODULE}: '${names}', expected exactly 'main'")
+if(NOT "${names}" STREQUAL "${SYMBOL}")
+  message(FATAL_ERROR "exported symbols of ${MODULE}: '${names}', expected exactly '${SYMBOL}'")
 endif()
-message(STATUS "${MODULE} exports only main")
+message(STATUS "${MODULE} exports only ${SYMBOL}")

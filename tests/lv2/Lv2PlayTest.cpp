@@ -1,0 +1,252 @@
+// The LV2 plug-in played through lilv against Tensora.so played through its VST 2.x entry,
+// block by block and bit for bit: each step says what an LV2 host does (port writes, a
+// preset, MIDI at frames of the block) and what a VST 2.x host does for the same intent
+// (setProgram, setParameter, the events with their deltaFrames, processReplacing).
+#include <gtest/gtest.h>
+
+#include <lv2/atom/atom.h>
+#include <lv2/midi/midi.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/lv2/LilvHost.h"
+#include "tests/support/SampleCompare.h"
+
+namespace {
+
+struct Midi
+{
+    std::uint32_t frame;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct Step
+{
+    const char* what;
+    std::uint32_t frames;
+    std::vector<Midi> midi = {};
+    std::vector<std::pair<std::uint32_t, float>> ports = {};
+    const char* preset = nullptr;
+    std::function<void(TestHost&)> vst = {};
+};
+
+Midi on(std::uint32_t frame, int key, int velocity = 100, int channel = 0)
+{
+    return {frame, {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(key),
+                    static_cast<std::uint8_t>(velocity)}};
+}
+
+Midi off(std::uint32_t frame, int key)
+{
+    return {frame, {0x80, static_cast<std::uint8_t>(key), 0x40}};
+}
+
+constexpr VstInt32 kParamExcitationType = 10;
+
+// A press of the excitation type's trigger.
+void pressType(TestHost& vst, int times)
+{
+    for (int i = 0; i < times; ++i) {
+        vst.setParameter(kParamExcitationType, 1.0f);
+    }
+}
+
+void sendToVst(TestHost& vst, const std::vector<Midi>& midi)
+{
+    if (midi.empty()) {
+        return;
+    }
+    EventList list;
+    for (const Midi& m : midi) {
+        const int d1 = m.bytes.size() > 1 ? m.bytes[1] : 0;
+        const int d2 = m.bytes.size() > 2 ? m.bytes[2] : 0;
+        list.add(midiEvent(m.bytes[0], d1, d2, static_cast<VstInt32>(m.frame)));
+    }
+    vst.sendEvents(list);
+}
+
+::testing::AssertionResult sameBlock(const StereoBlock& lv2, const StereoBlock& vst)
+{
+    auto same = sameSamples(lv2.left, vst.left);
+    if (!same) {
+        return same << " (left)";
+    }
+    same = sameSamples(lv2.right, vst.right);
+    if (!same) {
+        return same << " (right)";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class Lv2Play : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(vst.load()) << vst.error();
+        vst.resume();
+    }
+
+    void play(Lv2Instance& lv2, const std::vector<Step>& script)
+    {
+        ASSERT_TRUE(lv2.ok());
+        for (const Step& step : script) {
+            SCOPED_TRACE(step.what);
+            if (step.preset != nullptr) {
+                lv2.applyPreset(step.preset);
+            }
+            for (const auto& [port, value] : step.ports) {
+                lv2.control(port) = value;
+            }
+            for (const Midi& m : step.midi) {
+                ASSERT_TRUE(lv2.midi().add(m.frame, Lv2World::get().urids().map(LV2_MIDI__MidiEvent),
+                                           m.bytes.data(), static_cast<std::uint32_t>(m.bytes.size())));
+            }
+            const StereoBlock ours = lv2.run(step.frames);
+
+            if (step.vst) {
+                step.vst(vst);
+            }
+            sendToVst(vst, step.midi);
+            const StereoBlock theirs = vst.processReplacing(static_cast<VstInt32>(step.frames));
+            ASSERT_TRUE(sameBlock(ours, theirs));
+        }
+    }
+
+    TestHost vst;
+};
+
+TEST_F(Lv2Play, ScriptOfNotesControlsProgramsAndPresetsSoundsAsTheVstBuild)
+{
+    const std::vector<Step> script = {
+        {"silence: the defaults are program 0's own values, nothing is applied", 64},
+        {"two notes inside the block", 333, {on(5, 60), on(200, 64, 90)}},
+        {"a block of one frame", 1},
+        {"volume moved", 256, {}, {{14, 0.6f}}, nullptr, [](TestHost& v) { v.setParameter(14, 0.6f); }},
+        {"the type set to SIN2: two presses of its trigger", 1024, {on(0, 67)}, {{kPortExcitationType, 2.0f}},
+         nullptr, [](TestHost& v) { pressType(v, 2); }},
+        {"the same values written again: nothing happens", 100, {}, {{kPortExcitationType, 2.0f}, {14, 0.6f}}},
+        {"program 1 by its control alone: the switch, then every control that differs from what it set", 4097,
+         {on(4000, 48)}, {{kPortProgram, 1.0f}}, nullptr,
+         [](TestHost& v) {
+             v.setProgram(1);
+             v.setParameter(6, 0.5f);
+             pressType(v, 2);
+             v.setParameter(14, 0.6f);
+         }},
+        {"controls moved in program 1, with note-offs", 777, {off(3, 60), off(9, 64), on(12, 72, 0)},
+         {{15, 0.2f}, {11, 0.9f}, {14, 0.65f}}, nullptr,
+         [](TestHost& v) {
+             v.setParameter(11, 0.9f);
+             v.setParameter(14, 0.65f);
+             v.setParameter(15, 0.2f);
+         }},
+        {"controller, pitch bend, a program change and channel 10 reach the plug-in as MIDI", 512,
+         {{0, {0xB0, 64, 127}}, {1, {0xE0, 0, 64}}, {2, {0xC3, 5}}, on(3, 62, 80, 9)}},
+        {"back to program 0 by its control: its slot kept its own volume and type", 300, {on(0, 55)},
+         {{kPortProgram, 0.0f}}, nullptr,
+         [](TestHost& v) {
+             v.setProgram(0);
+             v.setParameter(11, 0.9f);
+             v.setParameter(14, 0.65f);
+             v.setParameter(15, 0.2f);
+         }},
+        {"the Piano preset: the switch, then the preset's values where program 1's slot was edited", 2048,
+         {on(0, 60)}, {}, "urn:veldrake:tensora:preset:piano",
+         [](TestHost& v) {
+             v.setProgram(1);
+             v.setParameter(6, 0.30103f);
+             pressType(v, 2);
+             v.setParameter(11, 0.33333334f);
+             v.setParameter(14, 0.25f);
+             v.setParameter(15, 0.7686218f);
+         }},
+        {"the Bass preset on its untouched slot: exactly the switch", 640, {on(0, 43), on(1, 50)}, {},
+         "urn:veldrake:tensora:preset:bass", [](TestHost& v) { v.setProgram(2); }},
+        {"SINC from the program's IMPULSE: three presses", 480, {on(0, 57)}, {{kPortExcitationType, 3.0f}}, nullptr,
+         [](TestHost& v) { pressType(v, 3); }},
+        {"one voice: the newest note steals", 900, {on(0, 50), on(100, 53), on(200, 57)}, {{13, 0.0f}}, nullptr,
+         [](TestHost& v) { v.setParameter(13, 0.0f); }},
+        {"RECT from SINC: two presses, through the wrap", 2500, {on(0, 62)}, {{kPortExcitationType, 1.0f}}, nullptr,
+         [](TestHost& v) { pressType(v, 2); }},
+        {"the Nylon preset: program 0's edited slot back to the preset, its points untouched", 1500, {on(0, 59)}, {},
+         "urn:veldrake:tensora:preset:b-nylon-string-247hz",
+         [](TestHost& v) {
+             v.setProgram(0);
+             pressType(v, 2);
+             v.setParameter(11, 0.33333334f);
+             v.setParameter(14, 0.75f);
+             v.setParameter(15, 0.7686218f);
+         }},
+        {"ringing on", 4096},
+    };
+    Lv2Instance lv2;
+    play(lv2, script);
+}
+
+// A host restoring a session writes the stored values before the first block: the program
+// switch first, then every control that differs from what it set, so the plug-in sounds as
+// the stored values say. Here program 2 with the damping of its preset, and the other
+// controls as a program 0 session left them, the volume and type changed.
+TEST_F(Lv2Play, RestoredSessionSoundsAsTheVstBuildSetUpTheSameWay)
+{
+    Lv2Instance lv2;
+    lv2.control(kPortProgram) = 2.0f;
+    lv2.control(5) = 0.650515f; // program 2's own value: nothing to apply
+    lv2.control(kPortExcitationType) = 3.0f;
+    lv2.control(14) = 0.5f;
+    const std::vector<Step> script = {
+        {"first block", 700, {on(0, 45), on(10, 52)}, {}, nullptr,
+         [](TestHost& v) {
+             v.setProgram(2);
+             v.setParameter(6, 0.5f);
+             v.setParameter(7, 0.33f);
+             v.setParameter(8, 0.33f);
+             pressType(v, 3);
+             v.setParameter(14, 0.5f);
+         }},
+        {"ringing on", 3000},
+    };
+    play(lv2, script);
+}
+
+// The synthesis always runs at 44.1 kHz: any host rate renders the same samples.
+TEST_F(Lv2Play, AnyHostRateRendersTheSamplesOf441kHz)
+{
+    for (double rate : {22050.0, 48000.0, 96000.0}) {
+        SCOPED_TRACE(rate);
+        ASSERT_TRUE(vst.load()) << vst.error();
+        vst.resume();
+        Lv2Instance lv2(rate);
+        play(lv2, {{"notes", 512, {on(0, 60), on(7, 67)}}, {"ringing", 2048}});
+    }
+}
+
+TEST_F(Lv2Play, DeactivationReleasesTheNotesAsASuspendDoes)
+{
+    Lv2Instance lv2;
+    play(lv2, {{"notes held", 512, {on(0, 60), on(0, 64)}}});
+    lv2.deactivate();
+    vst.suspend();
+    lv2.activate();
+    vst.resume();
+    play(lv2, {{"released", 4096}, {"fading", 4096}});
+}
+
+// More events in one block than the plug-in hands over in one list: all of them act, in order.
+TEST_F(Lv2Play, ABlockFullOfEventsLosesNone)
+{
+    std::vector<Midi> burst;
+    for (int i = 0; i < 1500; ++i) {
+        const int key = 30 + (i * 7) % 70;
+        burst.push_back(i % 3 == 2 ? off(static_cast<std::uint32_t>(i % 512), key)
+                                   : on(static_cast<std::uint32_t>(i % 512), key, 1 + i % 127));
+    }
+    Lv2Instance lv2;
+    play(lv2, {{"1500 events", 512, burst}, {"ringing", 1024}});
+}
+
+} // namespace
