@@ -24,7 +24,11 @@ endforeach()
 if(TENSORA_MAINTAINER STREQUAL "")
   message(FATAL_ERROR "packaging/changelog: no sign-off line (' -- Name <address>  Day, DD Mon YYYY ...')")
 endif()
-list(FIND "Jan;Feb;Mar;Apr;May;Jun;Jul;Aug;Sep;Oct;Nov;Dec" "${_month_name}" _month)
+set(_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND _months "${_month_name}" _month)
+if(_month LESS 0)
+  message(FATAL_ERROR "packaging/changelog: '${_month_name}' in the sign-off line is no month")
+endif()
 math(EXPR _month "${_month} + 1")
 string(LENGTH "${_day}" _day_digits)
 if(_day_digits EQUAL 1)
@@ -63,8 +67,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "struck-string instrument plug-in (VST 2.x) from physical modelling")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Tensora is a software instrument for music hosts (DAWs) that load VST 2.x
+# CPack puts the summary in front as the first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tensora is a software instrument for music hosts (DAWs) that load VST 2.x
 plug-ins, such as Ardour. Every note is the sound of a struck string,
 computed from the string's physics: its material, thickness, tension, length
 and damping, and the points where it is struck and heard. Three programs (a
@@ -75,4 +79,5 @@ The plug-in is installed as /usr/lib/vst/Tensora.so, where hosts look for
 VST plug-ins. The package also holds tensora-render, which renders a MIDI
 file, or a built-in demo, through the instrument to a WAV, FLAC, Ogg or AIFF
 file from the command line.")
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/TensoraDebRepack.cmake)
 include(CPack)

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, the Debian packages a job needs that are not installed yet.
-#   scripts/deps.sh build   the plug-in and the command-line renderer
-#   scripts/deps.sh test    everything the test suite uses as well
+#   scripts/deps.sh build     the plug-in and the command-line renderer
+#   scripts/deps.sh package   the Debian package as well (cpack's dependency scan)
+#   scripts/deps.sh test      everything the test suite uses as well
 set -euo pipefail
 
 build_packages=(cmake g++ ninja-build pkg-config libsndfile1-dev)
+# The Debian package: dpkg-shlibdeps (dpkg-dev) and file find what the binaries need.
+package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev binutils
                clang libclang-rt-14-dev g++-mingw-w64-i686
                amsynth ardour)
+# Checking the Debian package: lintian, and appstreamcli for the metainfo.
+package_test_packages=(lintian appstream)
 
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;
-  test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: scripts/deps.sh build|test" >&2; exit 2 ;;
+  package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
+  test) wanted=("${build_packages[@]}" "${test_packages[@]}" "${package_packages[@]}" "${package_test_packages[@]}") ;;
+  *) echo "usage: scripts/deps.sh build|package|test" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -54,7 +54,7 @@ protected:
     std::string bin_;
 };
 
-TEST_F(InstalledTool, FindsThePlugInOptionThenTheVariableThenItsOwnPrefixThenTheBuildTree)
+TEST_F(InstalledTool, FindsThePlugInOptionThenTheVariableThenItsOwnPrefix)
 {
     const std::string song = write("song.mid", oneNoteSong());
     const std::string installed = dir_ + "/root/usr/lib/vst/Tensora.so";
@@ -73,12 +73,8 @@ TEST_F(InstalledTool, FindsThePlugInOptionThenTheVariableThenItsOwnPrefixThenThe
         {"a bare name is a file in the current folder", true, {"--plugin", "recorder.so"}, nothing, "./recorder.so"},
         {"then the variable", true, {}, kRecorder, kRecorder},
         {"then the installed module", true, {}, "", installed},
-        {"then the build tree", false, {}, "", kTensora},
     };
     for (const Case& c : cases) {
-        if (c.found.empty()) {
-            continue; // Tensora.so is not built
-        }
         std::remove(installed.c_str());
         if (c.installPlugin) {
             ASSERT_TRUE(makeFolders(dir_ + "/root/usr/lib/vst"));
@@ -96,8 +92,28 @@ TEST_F(InstalledTool, FindsThePlugInOptionThenTheVariableThenItsOwnPrefixThenThe
         std::remove(log_.c_str());
         const ToolRun rendered = runInstalled(arguments, {{"TENSORA_PLUGIN", c.variable}});
         ASSERT_EQ(rendered.exitCode, 0) << c.what << ": " << rendered.err;
-        EXPECT_EQ(!logged("hostversion").empty(), c.found != kTensora) << c.what;
+        EXPECT_EQ(logged("hostversion").size(), 1u) << c.what;
     }
+}
+
+TEST_F(InstalledTool, AnInstalledCopyWithoutItsPlugInSaysWhereItLooked)
+{
+    const ToolRun result = runInstalled({"--list-params"}, {{"TENSORA_PLUGIN", ""}});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    // Not the build folder's plug-in: that is only for the tool in the build folder.
+    EXPECT_EQ(result.err, "tensora-render: no plug-in found (TENSORA_PLUGIN is not set, there is no " + dir_ +
+                              "/root/usr/lib/vst/Tensora.so); name one with --plugin PATH\n");
+}
+
+TEST_F(RenderTool, TheToolInItsBuildFolderFallsBackOnThePlugInBuiltWithIt)
+{
+    if (kTensora.empty() || !fileExists(kTensora)) {
+        GTEST_SKIP() << "Tensora.so is not built";
+    }
+    const ToolRun result = run({"--list-params"}, {{"TENSORA_PLUGIN", ""}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.rfind(kTensora + ": Tensora by Veldrake", 0), 0u) << result.out;
 }
 
 TEST_F(RenderTool, SelectsAProgramByNumberOrByName)

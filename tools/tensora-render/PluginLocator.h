@@ -1,6 +1,7 @@
 // Which plug-in tensora-render renders through, looked for in this order: --plugin, the
 // TENSORA_PLUGIN environment variable, the module installed beside the tool's own prefix
-// (<folder of the executable>/../lib/vst/Tensora.so), and the module built with the tool.
+// (<folder of the executable>/../lib/vst/Tensora.so), and, for the tool in its build folder,
+// the module built with it.
 #pragma once
 
 #include <string>
@@ -11,7 +12,7 @@ struct PluginSearch
     std::string environment;    // TENSORA_PLUGIN; empty when not set
     std::string executable;     // the running tool's own path; empty when unknown
     std::string fromExecutable; // from the executable's folder to the installed module
-    std::string built;          // the module of the build tree; empty in an installed tool
+    std::string built;          // the module of the build tree; empty for an installed tool
 };
 
 struct PluginChoice

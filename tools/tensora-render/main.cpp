@@ -44,6 +44,13 @@ void catchSignals()
     sigaction(SIGHUP, &action, nullptr);
 }
 
+bool sameFile(const std::string& a, const std::string& b)
+{
+    struct stat first, second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 PluginSearch pluginSearch(const Options& options)
 {
     PluginSearch search;
@@ -52,9 +59,11 @@ PluginSearch pluginSearch(const Options& options)
     search.environment = environment != nullptr ? environment : "";
     search.executable = executablePath();
     search.fromExecutable = TENSORA_PLUGIN_FROM_TOOL;
-#ifdef TENSORA_BUILT_PLUGIN
-    search.built = TENSORA_BUILT_PLUGIN;
-#endif
+    // Only the tool in its build folder falls back on the plug-in built with it; an installed
+    // copy never reaches into whatever build folder it was made in.
+    if (sameFile(search.executable, TENSORA_BUILT_TOOL)) {
+        search.built = TENSORA_BUILT_PLUGIN;
+    }
     return search;
 }
 
