@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {{"TENSORA_TEST_GAIN", "8"}},
                   0.0,
-                  {"2 samples clipped at full scale (the render peaks at 16.0 dBFS); lower the volume or give "
+                  {"2 samples clipped at full scale (the render peaks at +16.0 dBFS); lower the volume or give "
                    "--normalize, or write --format float"}},
         LevelCase{"too loud, quiet", {"--quiet"}, {{"TENSORA_TEST_GAIN", "8"}}, 0.0, {"2 samples clipped"}, false},
         LevelCase{"too loud, float", {"--format", "float"}, {{"TENSORA_TEST_GAIN", "8"}}, dbfs(800.0 / 127), {}},
@@ -198,13 +198,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"-o=a.flac", "--format", "24"},
                   {{"TENSORA_TEST_GAIN", "20"}},
                   0.0,
-                  {"22051 samples clipped at full scale (the render peaks at 23.9 dBFS); lower the volume or "
+                  {"22051 samples clipped at full scale (the render peaks at +23.9 dBFS); lower the volume or "
                    "give --normalize\n"}},
         LevelCase{"too loud, Ogg",
                   {"-o=a.ogg"},
                   {{"TENSORA_TEST_GAIN", "8"}},
                   std::nullopt,
-                  {"2 samples clipped at full scale (the render peaks at 16.0 dBFS); lower the volume or give "
+                  {"2 samples clipped at full scale (the render peaks at +16.0 dBFS); lower the volume or give "
                    "--normalize\n"}},
         LevelCase{"an empty song", {"empty.mid"}, {}, kNothing, {kSilent}},
         LevelCase{"an empty song, normalised, quiet", {"--normalize", "--quiet", "empty.mid"}, {}, kNothing,

@@ -72,8 +72,9 @@ std::string decibels(double level)
     if (level <= 0.0) {
         return "-inf dBFS";
     }
+    // Above full scale with a sign: "+16.0 dBFS" is not read as a level below it.
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f dBFS", 20.0 * std::log10(level));
+    std::snprintf(text, sizeof text, level > 1.0 ? "%+.1f dBFS" : "%.1f dBFS", 20.0 * std::log10(level));
     return text;
 }
 
