@@ -1,5 +1,8 @@
 // What tensora-render writes: the kind of file its name asks for, RF64 past 4 GB, the level
 // --normalize asks for, and the warnings about clipping and silence.
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -68,12 +71,23 @@ TEST_F(RenderTool, WritesTheKindOfFileItsNameOrTypeAsksFor)
 
 TEST_F(RenderTool, AWavThatPassesFourGigabytesIsRf64)
 {
-    // 3.5 hours of a silent song as float: 4.45 GB, quick to make.
+    // 3.5 hours of a silent song as float: 4.45 GB, quick to make. It goes into the build
+    // folder, which has room, rather than /tmp, which may be a small memory file system.
+    const std::string output = std::string(TENSORA_TEST_SCRATCH) + "/rf64-test-" + std::to_string(getpid()) + ".wav";
+    struct statvfs space{};
+    ASSERT_EQ(statvfs(TENSORA_TEST_SCRATCH, &space), 0);
+    if (static_cast<double>(space.f_bavail) * space.f_frsize < 6e9) {
+        GTEST_SKIP() << "less than 6 GB free in " << TENSORA_TEST_SCRATCH;
+    }
+    struct Removed
+    {
+        std::string path;
+        ~Removed() { std::remove(path.c_str()); }
+    } removed{output};
     const std::string song = write("long.mid", header(0, 1, 480) + track(endOfTrack(3 * 3600 * 960 + 1800 * 960)));
-    const std::string output = out_ + "/long.wav";
     const ToolRun result = run({"--plugin", kRecorder, "--format", "float", "--block", "16384", "-o", output, song});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.out.find("long.wav: 12600.10 s at 44100 Hz, 32-bit float RF64 stereo"), std::string::npos)
+    EXPECT_NE(result.out.find(".wav: 12600.10 s at 44100 Hz, 32-bit float RF64 stereo"), std::string::npos)
         << result.out;
     SF_INFO info{};
     SNDFILE* file = sf_open(output.c_str(), SFM_READ, &info);
@@ -86,7 +100,6 @@ TEST_F(RenderTool, AWavThatPassesFourGigabytesIsRf64)
     EXPECT_EQ(sf_readf_float(file, last, 1), 1);
     EXPECT_EQ(last[0], 0.0f);
     sf_close(file);
-    std::remove(output.c_str());
 }
 
 TEST_F(RenderTool, AWavThatMightHavePassedFourGigabytesButDidNotIsAWav)
