@@ -5,6 +5,7 @@
 
 #include "editor/StringSynthEditor.h"
 #include "plugin/GeneralMidiNames.h"
+#include "TensoraVersion.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ bool StringSynth::getProductString(char* text)
 
 VstInt32 StringSynth::getVendorVersion()
 {
-    return 1000;
+    return TENSORA_VENDOR_VERSION;
 }
 
 VstInt32 StringSynth::canDo(char* text)

@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, the Debian packages a job needs that are not installed yet.
-#   scripts/deps.sh build   the plug-in and the command-line renderer
-#   scripts/deps.sh test    everything the test suite uses as well
-#   scripts/deps.sh resources   what drawing the editor's bitmaps again needs
+#   scripts/deps.sh build      the plug-in and the command-line renderer
+#   scripts/deps.sh package    the Debian package as well (cpack's dependency scan)
+#   scripts/deps.sh resources  what drawing the editor's bitmaps again needs
+#   scripts/deps.sh test       everything the test suite uses as well
 set -euo pipefail
 
 build_packages=(cmake g++ ninja-build pkg-config libsndfile1-dev libpng-dev libx11-dev libxext-dev lv2-dev)
+# The Debian package: dpkg-shlibdeps (dpkg-dev) and file find what the binaries need.
+package_packages=(dpkg-dev file)
 # The resource generator: Cairo and FreeType to draw, the Liberation fonts to draw with.
 resource_packages=(libcairo2-dev libfreetype-dev fonts-liberation2)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev binutils
                clang libclang-rt-14-dev g++-mingw-w64-i686
                amsynth ardour xvfb libxtst-dev x11-utils "${resource_packages[@]}"
                liblilv-dev lilv-utils sordi jalv jackd2)
+# Checking the Debian package: lintian, and appstreamcli for the metainfo.
+package_test_packages=(lintian appstream)
 
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;
-  test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
+  package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
   resources) wanted=("${build_packages[@]}" "${resource_packages[@]}") ;;
-  *) echo "usage: scripts/deps.sh build|test|resources" >&2; exit 2 ;;
+  test) wanted=("${build_packages[@]}" "${test_packages[@]}" "${package_packages[@]}" "${package_test_packages[@]}") ;;
+  *) echo "usage: scripts/deps.sh build|package|resources|test" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds everything and runs every test:
-#   the unit and host-level tests (ctest, last, so its summary closes the output),
+#   the unit and host-level tests (ctest, last, so its summary closes the output), which
+#   include building, unpacking and linting the Debian package (tests/package/check-deb.sh),
 #   the AddressSanitizer and ThreadSanitizer builds of the plug-in with the stress test,
 #   60 seconds of fuzzing, the 32-bit Windows record-layout check, and the Windows build
 #   under Wine, compared sample by sample with the Linux build.

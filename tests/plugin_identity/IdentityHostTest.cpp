@@ -2,11 +2,13 @@
 // built module as a host asks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "tests/support/TestHost.h"
 #include "tests/plugin_identity/SentinelRecord.h"
+#include "TensoraVersion.h"
 
 namespace {
 
@@ -41,7 +43,10 @@ TEST_F(IdentityTest, NamesAndVersions)
         EXPECT_EQ(host.dispatch(n.opcode, 0, 0, text), 1) << n.opcode;
         EXPECT_STREQ(text, n.text);
     }
-    EXPECT_EQ(host.dispatch(effGetVendorVersion), 1000);
+    // The project's version as one number: major * 1000 + minor * 100 + patch (1.0.0 is 1000).
+    int major = -1, minor = -1, patch = -1;
+    ASSERT_EQ(std::sscanf(TENSORA_VERSION, "%d.%d.%d", &major, &minor, &patch), 3) << TENSORA_VERSION;
+    EXPECT_EQ(host.dispatch(effGetVendorVersion), major * 1000 + minor * 100 + patch) << TENSORA_VERSION;
     EXPECT_EQ(host.dispatch(effGetVstVersion), 2300);
     EXPECT_EQ(host.dispatch(effGetNumProgramCategories), 1);
 }

@@ -74,6 +74,15 @@ TEST(MidiFile, ReadsFormat0WithRunningStatusAndSkipsWhatIsNotAChannelMessage)
     EXPECT_EQ(file.events.back().tick, 82 + 0x0FFFFFFFull);
 }
 
+TEST(MidiFile, RunningStatusGoesOnAfterAMetaEvent)
+{
+    // Files in the wild do this (a lyric or marker between notes), and readers accept it.
+    const Bytes body = at(0, {0x91, 60, 100}) + at(10, {0xFF, 0x05, 0x02, 'l', 'a'}) + at(0, {62, 90}) +
+                       at(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}) + at(5, {60, 0}) + endOfTrack();
+    const MidiFile file = parse(header(0, 1, 96) + track(body));
+    expectEvents(file, {{0, 0, {0x91, 60, 100}}, {10, 0, {0x91, 62, 90}}, {15, 0, {0x81, 60, 64}}});
+}
+
 TEST(MidiFile, NoteOnWithVelocityZeroBecomesNoteOffOnEveryChannel)
 {
     Bytes body;
@@ -180,7 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"zero ticks per quarter", header(0, 1, 0) + kTrack, "0 ticks per quarter"},
         BadFile{"SMPTE 23 fps", header(0, 1, smpte(23, 40)) + kTrack, "bad SMPTE frame rate 23"},
         BadFile{"SMPTE 0 ticks per frame", header(0, 1, smpte(25, 0)) + kTrack, "0 ticks per frame"},
-        BadFile{"track missing", header(1, 2, 96) + kTrack, "announces 2 tracks, 1 are present"},
+        BadFile{"track missing", header(1, 2, 96) + kTrack, "announces 2 tracks, 1 is present"},
+        BadFile{"tracks missing", header(1, 3, 96) + kTrack, "announces 3 tracks, 1 is present"},
+        BadFile{"the only track missing", header(0, 1, 96), "announces 1 track, 0 are present"},
         BadFile{"track chunk cut short", header(0, 1, 96) + Bytes{'M', 'T', 'r', 'k'} + be32(100) + kNote,
                 "track 0 at offset 14 is truncated"},
         BadFile{"delta time of 5 bytes", header(0, 1, 96) + track(Bytes{0x81, 0x80, 0x80, 0x80, 0x00, 0x90, 60, 1}),
@@ -189,9 +200,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "truncated in a delta time"},
         BadFile{"delta without event", header(0, 1, 96) + track(kNote + Bytes{0x10}), "ends after a delta time"},
         BadFile{"running status at the start", header(0, 1, 96) + track(at(0, {60, 100})),
-                "without a status byte"},
-        BadFile{"running status after a meta event",
-                header(0, 1, 96) + track(kNote + at(0, {0xFF, 0x01, 0x00}) + at(0, {62, 100})),
                 "without a status byte"},
         BadFile{"running status after system exclusive",
                 header(0, 1, 96) + track(kNote + at(0, {0xF0, 0x01, 0xF7}) + at(0, {62, 100})),

@@ -3,7 +3,9 @@
 // test can check to the frame: at each note-on a click of velocity / 127 on the left channel
 // (half of it on the right) at the event's exact deltaFrames, and 0.1 while any key is held.
 // TENSORA_TEST_HUM=1 adds a constant 0.01 that never stops; TENSORA_TEST_SLOW_MS sleeps in
-// every block. Built with ENTRY_AS_MAIN it exports only the entry named main.
+// every block; TENSORA_TEST_GAIN multiplies the output; TENSORA_TEST_LOG_BLOCKS=1 logs the
+// length of every block; TENSORA_TEST_EFFECT=1 makes it a silent effect instead of an
+// instrument. Built with ENTRY_AS_MAIN it exports only the entry named main.
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +20,7 @@ namespace {
 constexpr int kParams = 3;
 constexpr int kPrograms = 4;
 const char* const kParamNames[kParams] = {"alpha", "Beta Gain", "gamma"};
+const char* const kProgramNames[kPrograms] = {"First", "Second Take", "third", ""};
 
 struct Instrument
 {
@@ -28,6 +31,9 @@ struct Instrument
     int held = 0;
     long long block = 0;
     bool hum = false;
+    bool asEffect = false;
+    bool logBlocks = false;
+    float gain = 1.0f;
     int slowMs = 0;
     // This block's note-ons: frame and velocity.
     int clickFrames[512];
@@ -106,6 +112,41 @@ VstIntPtr dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr
         return 0;
     case effGetProgram:
         return instrument.program;
+    case effGetProgramName:
+        if (ptr != nullptr) {
+            std::strcpy(static_cast<char*>(ptr), kProgramNames[instrument.program]);
+        }
+        return 0;
+    case effGetProgramNameIndexed:
+        if (ptr == nullptr || index < 0 || index >= kPrograms) {
+            return 0;
+        }
+        std::strcpy(static_cast<char*>(ptr), kProgramNames[index]);
+        return 1;
+    case effGetParamDisplay:
+        if (ptr != nullptr && index == 1) {
+            std::snprintf(static_cast<char*>(ptr), 8, "%.1f", static_cast<double>(instrument.params[1] * 20.0f - 10.0f));
+        }
+        return 0;
+    case effGetParamLabel:
+        if (ptr != nullptr && index == 1) {
+            std::strcpy(static_cast<char*>(ptr), "dB");
+        }
+        return 0;
+    case effGetPlugCategory:
+        return instrument.asEffect ? kPlugCategEffect : kPlugCategSynth;
+    case effGetEffectName:
+        if (ptr != nullptr) {
+            std::strcpy(static_cast<char*>(ptr), "Recorder");
+        }
+        return 1;
+    case effGetVendorString:
+        if (ptr != nullptr) {
+            std::strcpy(static_cast<char*>(ptr), "Tests");
+        }
+        return 1;
+    case effGetVendorVersion:
+        return 7;
     case effGetParamName:
         if (ptr != nullptr && index >= 0 && index < kParams) {
             std::strcpy(static_cast<char*>(ptr), kParamNames[index]);
@@ -144,13 +185,21 @@ float getParameter(AEffect* effect, VstInt32 index)
 void processReplacing(AEffect* effect, float** /*inputs*/, float** outputs, VstInt32 frames)
 {
     Instrument& instrument = *self(effect);
+    if (instrument.logBlocks) {
+        logLine("process %lld %d", instrument.block, static_cast<int>(frames));
+    }
     const float level = (instrument.held > 0 ? 0.1f : 0.0f) + (instrument.hum ? 0.01f : 0.0f);
     for (int i = 0; i < frames; ++i) {
-        outputs[0][i] = level;
+        outputs[0][i] = level * instrument.gain;
     }
     for (int c = 0; c < instrument.clicks; ++c) {
         if (instrument.clickFrames[c] >= 0 && instrument.clickFrames[c] < frames) {
-            outputs[0][instrument.clickFrames[c]] = instrument.clickLevels[c];
+            outputs[0][instrument.clickFrames[c]] = instrument.clickLevels[c] * instrument.gain;
+        }
+    }
+    if (instrument.asEffect) {
+        for (int i = 0; i < frames; ++i) {
+            outputs[0][i] = 0.0f;
         }
     }
     if (effect->numOutputs > 1) {
@@ -174,6 +223,12 @@ AEffect* createInstrument(audioMasterCallback host)
     instrument->hum = hum != nullptr && std::strcmp(hum, "1") == 0;
     const char* slow = std::getenv("TENSORA_TEST_SLOW_MS");
     instrument->slowMs = slow != nullptr ? std::atoi(slow) : 0;
+    const char* gain = std::getenv("TENSORA_TEST_GAIN");
+    instrument->gain = gain != nullptr ? static_cast<float>(std::atof(gain)) : 1.0f;
+    const char* logBlocks = std::getenv("TENSORA_TEST_LOG_BLOCKS");
+    instrument->logBlocks = logBlocks != nullptr && std::strcmp(logBlocks, "1") == 0;
+    const char* asEffect = std::getenv("TENSORA_TEST_EFFECT");
+    instrument->asEffect = asEffect != nullptr && std::strcmp(asEffect, "1") == 0;
     const char* outputs = std::getenv("TENSORA_TEST_OUTPUTS");
 
     AEffect& effect = instrument->effect;
@@ -186,7 +241,7 @@ AEffect* createInstrument(audioMasterCallback host)
     effect.numParams = kParams;
     effect.numInputs = 0;
     effect.numOutputs = outputs != nullptr ? std::atoi(outputs) : 2;
-    effect.flags = effFlagsCanReplacing | effFlagsIsSynth;
+    effect.flags = effFlagsCanReplacing | (instrument->asEffect ? 0 : effFlagsIsSynth);
     effect.ioRatio = 1.0f;
     effect.object = instrument;
     effect.uniqueID = fourCharCode("TsRI");

@@ -1,8 +1,6 @@
 // tensora-render run as a user runs it, against our recording instrument, broken modules,
 // Debian's amsynth and (when built) Tensora itself.
-#include <dirent.h>
 #include <signal.h>
-#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,156 +9,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/tools/SmfBytes.h"
-#include "tests/tools/ToolProcess.h"
+#include "tests/tools/RenderToolFixture.h"
 
 namespace {
 
-const std::string kTool = TENSORA_RENDER_EXE;
-const std::string kRecorder = RECORDING_INSTRUMENT;
-
-struct Wav
-{
-    SF_INFO info{};
-    std::vector<float> samples; // interleaved
-    float left(std::int64_t frame) const { return samples[2 * static_cast<std::size_t>(frame)]; }
-    float right(std::int64_t frame) const { return samples[2 * static_cast<std::size_t>(frame) + 1]; }
-    // RMS of both channels over [from, to) seconds.
-    double rms(double from, double to) const
-    {
-        const auto first = static_cast<std::size_t>(from * info.samplerate);
-        const auto last = std::min(static_cast<std::size_t>(to * info.samplerate), samples.size() / 2);
-        double sum = 0.0;
-        for (std::size_t i = 2 * first; i < 2 * last; ++i) {
-            sum += static_cast<double>(samples[i]) * samples[i];
-        }
-        return last > first ? std::sqrt(sum / static_cast<double>(2 * (last - first))) : 0.0;
-    }
-};
-
-Wav readWav(const std::string& path)
-{
-    Wav wav;
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.info);
-    EXPECT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
-    if (file == nullptr) {
-        return wav;
-    }
-    wav.samples.resize(static_cast<std::size_t>(wav.info.frames * wav.info.channels));
-    sf_readf_float(file, wav.samples.data(), wav.info.frames);
-    sf_close(file);
-    return wav;
-}
-
-std::vector<std::string> folderEntries(const std::string& path)
-{
-    std::vector<std::string> names;
-    if (DIR* folder = opendir(path.c_str())) {
-        while (const dirent* entry = readdir(folder)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        closedir(folder);
-    }
-    return names;
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        result.push_back(line);
-    }
-    return result;
-}
-
-bool fileExists(const std::string& path)
-{
-    return access(path.c_str(), F_OK) == 0;
-}
-
-// Notes at ticks 240, 720 and 960 of a 480-ticks-per-quarter song that doubles its tempo at
-// tick 480: frames 11025, 27563 (27562.5 rounded up) and 33075 at 44.1 kHz.
-Bytes tempoChangeSong()
-{
-    const Bytes conductor = tempo(0, 500000) + tempo(480, 250000) + endOfTrack();
-    const Bytes notes = at(240, {0x90, 60, 127}) + at(240, {0x80, 60, 0}) + at(240, {0x91, 62, 64}) +
-                        at(240, {0x81, 62, 0}) + at(0, {0x90, 64, 100}) + at(240, {64, 0}) + endOfTrack();
-    return header(1, 2, 480) + track(conductor) + track(notes);
-}
-
-// One note from 0 to 0.5 s (22050 frames), and the End of Track endDelta ticks later.
-Bytes oneNoteSong(std::uint32_t endDelta = 0)
-{
-    return header(0, 1, 480) + track(at(0, {0x90, 60, 100}) + at(480, {0x80, 60, 0}) + endOfTrack(endDelta));
-}
-
-class RenderTool : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tensora-render-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        out_ = dir_ + "/out";
-        ASSERT_EQ(mkdir(out_.c_str(), 0755), 0);
-        log_ = dir_ + "/host-calls.log";
-    }
-
-    void TearDown() override
-    {
-        const std::string command = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-
-    std::string write(const std::string& name, const Bytes& bytes)
-    {
-        const std::string path = dir_ + "/" + name;
-        std::ofstream file(path, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-
-    Environment environment(Environment extra = {}) const
-    {
-        extra.emplace_back("TENSORA_TEST_LOG", log_);
-        extra.emplace_back("HOME", dir_); // plug-ins that keep settings keep them here
-        return extra;
-    }
-
-    ToolRun run(const std::vector<std::string>& arguments, const Environment& extra = {}) const
-    {
-        return runProcess(kTool, arguments, environment(extra), dir_);
-    }
-
-    // The events the recording instrument logged: block, deltaFrames, status.
-    std::vector<std::string> loggedEvents() const
-    {
-        std::vector<std::string> events;
-        for (const std::string& line : lines(readText(log_))) {
-            if (line.rfind("event ", 0) == 0) {
-                events.push_back(line);
-            }
-        }
-        return events;
-    }
-
-    std::string dir_;
-    std::string out_;
-    std::string log_;
-};
-
-TEST_F(RenderTool, DeliversEventsWithTheirExactDeltaFramesUnderATempoChange)
+TEST_F(RenderTool, FixedBlocksDeliverEventsWithTheirExactDeltaFramesUnderATempoChange)
 {
     const std::string song = write("song.mid", tempoChangeSong());
     struct Note
@@ -176,8 +33,8 @@ TEST_F(RenderTool, DeliversEventsWithTheirExactDeltaFramesUnderATempoChange)
     for (int block : {512, 100, 1}) {
         std::remove(log_.c_str());
         const std::string output = out_ + "/song-" + std::to_string(block) + ".wav";
-        const ToolRun result = run({"--plugin", kRecorder, "--format", "float", "--block", std::to_string(block),
-                                    "-o", output, song});
+        const ToolRun result = run({"--plugin", kRecorder, "--fixed-blocks", "--format", "float", "--block",
+                                    std::to_string(block), "-o", output, song});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const std::vector<std::string> events = loggedEvents();
         ASSERT_EQ(events.size(), notes.size());
@@ -225,7 +82,9 @@ TEST_F(RenderTool, SetsThePlugInUpAsAHostDoes)
     EXPECT_EQ(wav.info.samplerate, 48000);
     EXPECT_EQ(wav.info.channels, 2);
     EXPECT_EQ(wav.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    EXPECT_EQ(loggedEvents(), (std::vector<std::string>{"event 0 0 90 60 100 size 32", "event 93 192 80 60 0 size 32"}));
+    // 93 blocks of 256 frames, one of 192 that ends where the note-off falls (frame 24000), and
+    // the note-off at the start of the next.
+    EXPECT_EQ(loggedEvents(), (std::vector<std::string>{"event 0 0 90 60 100 size 32", "event 94 0 80 60 0 size 32"}));
 }
 
 TEST_F(RenderTool, LoadsAModuleWhoseOnlyEntryIsMain)
@@ -296,17 +155,11 @@ TEST_F(RenderTool, WithoutAnInputItRendersTheDemoIntoTheCurrentFolder)
     const std::vector<std::string> summary = lines(result.out);
     ASSERT_EQ(summary.size(), 1u) << result.out;
     EXPECT_EQ(summary[0].rfind("tensora-demo.wav: ", 0), 0u) << summary[0];
-    for (const char* part : {" s at 44100 Hz, 16-bit stereo, peak ", " dBFS, RMS ", "faster than real time"}) {
+    for (const char* part : {" s at 44100 Hz, 16-bit WAV stereo, peak ", " dBFS, RMS ", "faster than real time"}) {
         EXPECT_NE(summary[0].find(part), std::string::npos) << summary[0];
     }
     // The three programs, in order, switched between blocks.
-    std::vector<std::string> programs;
-    for (const std::string& line : lines(readText(log_))) {
-        if (line.rfind("program ", 0) == 0) {
-            programs.push_back(line);
-        }
-    }
-    EXPECT_EQ(programs, (std::vector<std::string>{"program 0", "program 1", "program 2"}));
+    EXPECT_EQ(logged("program "), (std::vector<std::string>{"program 0", "program 1", "program 2"}));
     EXPECT_GT(loggedEvents().size(), 50u);
 }
 
@@ -314,7 +167,8 @@ struct BadRun
 {
     const char* what;
     std::vector<std::string> arguments; // {dir} and {out} stand for the test's folders
-    const char* reason;
+    std::string reason;
+    Environment environment = {};
 };
 
 inline void PrintTo(const BadRun& c, std::ostream* os)
@@ -335,30 +189,40 @@ TEST_P(RenderToolErrors, SayWhatIsWrongInOneLineAndLeaveNoFile)
     write("notes.txt", Bytes{'C', ' ', 'D', ' ', 'E', '\n'});
     write("fake.so", Bytes{'n', 'o', 't', ' ', 'E', 'L', 'F', '\n'});
     mkdir((dir_ + "/folder.mid").c_str(), 0755);
+    mkdir((dir_ + "/folder.wav").c_str(), 0755);
     // A damaged delta time: the note-off lands 2.8 days after the note-on.
     write("far.mid", header(0, 1, 480) + track(at(0, {0x90, 60, 100}) + at(0x0FFFFFFF, {0x80, 60, 0}) + endOfTrack()));
+    // Five hours of silence: 6.4 GB as float samples.
+    write("long.mid", header(0, 1, 480) + track(endOfTrack(5 * 3600 * 960)));
 
-    std::vector<std::string> arguments;
-    bool hasOutput = false;
-    for (std::string argument : GetParam().arguments) {
+    const auto fill = [this](std::string text) {
         for (const auto& [mark, value] : {std::pair{std::string("{dir}"), dir_}, std::pair{std::string("{out}"), out_}}) {
-            if (const std::size_t at = argument.find(mark); at != std::string::npos) {
-                argument.replace(at, mark.size(), value);
+            if (const std::size_t at = text.find(mark); at != std::string::npos) {
+                text.replace(at, mark.size(), value);
             }
         }
+        return text;
+    };
+    std::vector<std::string> arguments;
+    bool hasOutput = false;
+    for (const std::string& argument : GetParam().arguments) {
         hasOutput = hasOutput || argument == "-o";
-        arguments.push_back(argument);
+        arguments.push_back(fill(argument));
     }
     if (!hasOutput) {
         arguments.insert(arguments.begin(), {"-o", out_ + "/result.wav"});
     }
-    const ToolRun result = run(arguments);
+    Environment extra;
+    for (const auto& [name, value] : GetParam().environment) {
+        extra.emplace_back(name, fill(value));
+    }
+    const ToolRun result = run(arguments, extra);
     EXPECT_NE(result.exitCode, 0);
     EXPECT_NE(result.exitCode, -1); // exited, did not crash
     const std::vector<std::string> errorLines = lines(result.err);
     ASSERT_EQ(errorLines.size(), 1u) << result.err;
     EXPECT_EQ(errorLines[0].rfind("tensora-render: ", 0), 0u) << errorLines[0];
-    EXPECT_NE(errorLines[0].find(GetParam().reason), std::string::npos) << errorLines[0];
+    EXPECT_NE(errorLines[0].find(fill(GetParam().reason)), std::string::npos) << errorLines[0];
     EXPECT_EQ(folderEntries(out_), std::vector<std::string>{}) << "left behind in the output folder";
 }
 
@@ -380,10 +244,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"output folder missing",
                {"-o", "{out}/missing/x.wav", "--plugin", kRecorderArg, "{dir}/song.mid"},
                "No such file or directory"},
-        BadRun{"output is a folder", {"-o", "{out}", "--plugin", kRecorderArg, "{dir}/song.mid"}, "it is a folder"},
+        BadRun{"output is a folder",
+               {"-o", "{dir}/folder.wav", "--plugin", kRecorderArg, "{dir}/song.mid"},
+               "it is a folder"},
         BadRun{"output over the input",
-               {"-o", "{dir}/song.mid", "--plugin", kRecorderArg, "{dir}/song.mid"},
+               {"-o", "{dir}/song.mid", "--type", "wav", "--plugin", kRecorderArg, "{dir}/song.mid"},
                "song.mid is the input file"},
+        BadRun{"output of no known kind",
+               {"-o", "{out}/song.mp3", "--plugin", kRecorderArg, "{dir}/song.mid"},
+               "song.mp3: the name does not say which kind of file to write; end it in .wav, .flac, .ogg or .aiff"},
+        BadRun{"AIFF past 4 GB",
+               {"-o", "{out}/long.aiff", "--format", "float", "--plugin", kRecorderArg, "{dir}/long.mid"},
+               "more than an AIFF file holds"},
+        BadRun{"an effect", {"--plugin", kRecorderArg, "{dir}/song.mid"}, "the plug-in does not say it is an instrument (it calls itself an effect); give --force", {{"TENSORA_TEST_EFFECT", "1"}}},
+        BadRun{"TENSORA_PLUGIN names nothing",
+               {"{dir}/song.mid"},
+               "cannot load plug-in {dir}/none.so",
+               {{"TENSORA_PLUGIN", "{dir}/none.so"}}},
+        BadRun{"program name unknown",
+               {"--plugin", kRecorderArg, "--program", "second", "{dir}/song.mid"},
+               "no program named 'second' (it has: \"First\", \"Second Take\", \"third\", \"\")"},
         BadRun{"bad block size", {"--block", "0", "{dir}/song.mid"}, "--block: 0 is outside"},
         BadRun{"unknown parameter name",
                {"--plugin", kRecorderArg, "--set", "delta=0.5", "{dir}/song.mid"},
@@ -393,7 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
                "has no parameter 3"},
         BadRun{"program too high",
                {"--plugin", kRecorderArg, "--program", "4", "{dir}/song.mid"},
-               "the plug-in has 4 programs (0 to 3)"}),
+               "the plug-in has 4 programs (0 to 3)"},
+        BadRun{"flat FLAC", {"-o", "{out}/a.flac", "--format", "float", "{dir}/song.mid"}, "FLAC holds integer samples only"}),
     [](const testing::TestParamInfo<BadRun>& info) {
         std::string name;
         for (const char* c = info.param.what; *c != '\0'; ++c) {

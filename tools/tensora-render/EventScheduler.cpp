@@ -4,17 +4,18 @@
 #include <cstring>
 #include <new>
 
-EventScheduler::EventScheduler(const std::vector<TimelineEvent>& events, int blockSize)
-    : timeline_(events), blockSize_(blockSize)
+EventScheduler::EventScheduler(const std::vector<TimelineEvent>& events, int blockSize, BlockMode mode)
+    : timeline_(events), blockSize_(blockSize), mode_(mode)
 {
-    // The busiest block decides the size of the event list, so that no block allocates.
+    // The busiest block decides the size of the event list, so that no block allocates. Cut at
+    // events, a block holds the events of one frame; cut in fixed blocks, those of its frames.
     std::size_t inBlock = 0;
     std::int64_t block = -1;
     for (const TimelineEvent& event : timeline_) {
         if (event.kind != TimelineEvent::MIDI) {
             continue;
         }
-        const std::int64_t eventBlock = event.frame / blockSize_;
+        const std::int64_t eventBlock = mode_ == BlockMode::FIXED ? event.frame / blockSize_ : event.frame;
         inBlock = eventBlock == block ? inBlock + 1 : 1;
         block = eventBlock;
         capacity_ = std::max(capacity_, inBlock);
@@ -29,11 +30,23 @@ EventScheduler::EventScheduler(const std::vector<TimelineEvent>& events, int blo
 void EventScheduler::nextBlock(std::vector<TimelineEvent>& actions)
 {
     actions.clear();
-    blockStart_ = nextBlockStart_;
-    nextBlockStart_ += blockSize_;
+    blockStart_ += blockLength_;
+    std::int64_t blockEnd = blockStart_ + blockSize_;
+    if (mode_ == BlockMode::SPLIT_AT_EVENTS) {
+        // Whatever is due now goes into this block; the next event ends it.
+        std::size_t later = next_;
+        while (later < timeline_.size() && timeline_[later].frame <= blockStart_) {
+            ++later;
+        }
+        if (later < timeline_.size()) {
+            blockEnd = std::min(blockEnd, timeline_[later].frame);
+        }
+    }
+    blockLength_ = static_cast<int>(blockEnd - blockStart_);
+
     VstEvent** slots = reinterpret_cast<VstEvent**>(listStorage_.get() + offsetof(VstEvents, events));
     std::int32_t count = 0;
-    for (; next_ < timeline_.size() && timeline_[next_].frame < nextBlockStart_; ++next_) {
+    for (; next_ < timeline_.size() && timeline_[next_].frame < blockEnd; ++next_) {
         const TimelineEvent& event = timeline_[next_];
         if (event.kind != TimelineEvent::MIDI) {
             actions.push_back(event);

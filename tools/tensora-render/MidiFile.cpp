@@ -98,6 +98,12 @@ std::string format(const char* pattern, unsigned long a, unsigned long b = 0, un
     return text;
 }
 
+// "1 track", "3 tracks".
+std::string count(unsigned long n, const char* noun)
+{
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 bool readVlq(ByteReader& in, std::uint32_t& value, int track, const char* what, std::string& error)
 {
     const std::size_t at = in.offset();
@@ -139,7 +145,8 @@ bool parseTrack(ByteReader in, int track, std::vector<MidiFileEvent>& events, st
             return false;
         }
         if (first == 0xFFu) {
-            runningStatus = 0; // meta events cancel running status
+            // The standard says a meta event cancels running status, but files in the wild
+            // go on with data bytes after one, and readers carry the status on across it.
             std::uint8_t type;
             std::uint32_t length = 0;
             if (!in.u8(type)) {
@@ -183,7 +190,7 @@ bool parseTrack(ByteReader in, int track, std::vector<MidiFileEvent>& events, st
             continue;
         }
         if (first == 0xF0u || first == 0xF7u) {
-            runningStatus = 0; // so do system exclusive messages
+            runningStatus = 0; // a system exclusive message does cancel running status
             std::uint32_t length;
             if (!readVlq(in, length, track, "a system exclusive length", error)) {
                 return false;
@@ -302,8 +309,8 @@ bool parseMidiFile(const std::uint8_t* data, std::size_t size, MidiFile& file, s
     int tracksRead = 0;
     while (tracksRead < trackCount) {
         if (in.remaining() < 8) {
-            error = "the MIDI file is truncated: it announces " + std::to_string(trackCount) + " tracks, " +
-                    std::to_string(tracksRead) + " are present";
+            error = "the MIDI file is truncated: it announces " + count(trackCount, "track") + ", " +
+                    std::to_string(tracksRead) + (tracksRead == 1 ? " is" : " are") + " present";
             return false;
         }
         const bool isTrack = in.tag("MTrk");
@@ -313,8 +320,8 @@ bool parseMidiFile(const std::uint8_t* data, std::size_t size, MidiFile& file, s
         in.u32(length);
         if (length > in.remaining()) {
             error = (isTrack ? "track " + std::to_string(tracksRead) : std::string("a chunk")) + " at offset " +
-                    std::to_string(at) + " is truncated: it announces " + std::to_string(length) + " bytes, " +
-                    std::to_string(in.remaining()) + " are left";
+                    std::to_string(at) + " is truncated: it announces " + count(length, "byte") + ", " +
+                    std::to_string(in.remaining()) + (in.remaining() == 1 ? " is" : " are") + " left";
             return false;
         }
         if (isTrack) {

@@ -23,6 +23,14 @@ bool parseWhole(const std::string& text, long long low, long long high, const ch
     return true;
 }
 
+bool isNumber(const std::string& text)
+{
+    double value;
+    const char* end = text.data() + text.size();
+    const auto [stop, code] = std::from_chars(text.data(), end, value);
+    return !text.empty() && code == std::errc() && stop == end;
+}
+
 bool parseReal(const std::string& text, double low, double high, const char* option, double& result,
                std::string& error)
 {
@@ -57,8 +65,24 @@ bool parseSetting(const std::string& text, ParameterSetting& setting, std::strin
     return true;
 }
 
-// "song.mid" or "some/folder/song.MID" -> "song.wav", in the current folder.
-std::string defaultOutput(const std::string& input)
+const char* extensionOf(FileType type)
+{
+    switch (type) {
+    case FileType::WAV:
+        return ".wav";
+    case FileType::FLAC:
+        return ".flac";
+    case FileType::OGG:
+        return ".ogg";
+    case FileType::AIFF:
+        break;
+    }
+    return ".aiff";
+}
+
+// "song.mid" or "some/folder/song.MID" -> "song.wav" (or the --type's extension), in the
+// current folder.
+std::string defaultOutput(const std::string& input, FileType type)
 {
     const std::size_t slash = input.rfind('/');
     std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
@@ -66,8 +90,10 @@ std::string defaultOutput(const std::string& input)
     if (dot != std::string::npos && dot > 0) {
         name.erase(dot);
     }
-    return name + ".wav";
+    return name + extensionOf(type);
 }
+
+constexpr double kNormalizeLowest = -60.0;
 
 } // namespace
 
@@ -75,6 +101,8 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
 {
     options = Options();
     bool optionsEnded = false;
+    bool formatGiven = false;
+    std::optional<FileType> typeGiven;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
@@ -93,8 +121,41 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             options.help = true;
             continue;
         }
+        if (argument == "--version") {
+            options.version = true;
+            continue;
+        }
         if (argument == "-q" || argument == "--quiet") {
             options.quiet = true;
+            continue;
+        }
+        if (argument == "--list-params") {
+            options.listParams = true;
+            continue;
+        }
+        if (argument == "--fixed-blocks") {
+            options.blockMode = BlockMode::FIXED;
+            continue;
+        }
+        if (argument == "--force") {
+            options.force = true;
+            continue;
+        }
+        // --normalize takes a level only when one follows: "--normalize -3 song.mid".
+        if (argument == "--normalize" || argument.rfind("--normalize=", 0) == 0) {
+            std::string level;
+            if (argument != "--normalize") {
+                level = argument.substr(std::string("--normalize=").size());
+            } else if (i + 1 < argc && isNumber(argv[i + 1])) {
+                level = argv[++i];
+            }
+            double db = kDefaultNormalizeDb;
+            if (!level.empty() || argument != "--normalize") {
+                if (!parseReal(level, kNormalizeLowest, 0.0, "--normalize", db, error)) {
+                    return false;
+                }
+            }
+            options.normalizeDb = db;
             continue;
         }
         // Every other option takes a value, as the next argument or after '='.
@@ -107,8 +168,8 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             value = argument.substr(equals + 1);
             hasValue = true;
         }
-        static const char* const kValued[] = {"-o", "--output", "--program", "--set", "--block",
-                                              "--rate", "--tail", "--format", "--plugin"};
+        static const char* const kValued[] = {"-o",     "--output", "--program", "--set",  "--block",
+                                              "--rate", "--tail",   "--format",  "--type", "--plugin"};
         bool known = false;
         for (const char* valued : kValued) {
             known = known || name == valued;
@@ -133,10 +194,15 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             }
             options.output = value;
         } else if (name == "--program") {
-            if (!parseWhole(value, 0, 1 << 20, "--program", whole, error)) {
+            // A number is checked here; a name against the plug-in's programs once it is loaded.
+            if (isNumber(value) && !parseWhole(value, 0, 1 << 20, "--program", whole, error)) {
                 return false;
             }
-            options.program = static_cast<int>(whole);
+            if (value.empty()) {
+                error = "--program: the program is empty";
+                return false;
+            }
+            options.program = value;
         } else if (name == "--set") {
             ParameterSetting setting;
             if (!parseSetting(value, setting, error)) {
@@ -160,13 +226,20 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             options.tailSeconds = real;
         } else if (name == "--format") {
             if (value == "16") {
-                options.format = WavFormat::PCM16;
+                options.format = SampleFormat::PCM16;
             } else if (value == "24") {
-                options.format = WavFormat::PCM24;
+                options.format = SampleFormat::PCM24;
             } else if (value == "float") {
-                options.format = WavFormat::FLOAT;
+                options.format = SampleFormat::FLOAT;
             } else {
                 error = "--format: '" + value + "' is not 16, 24 or float";
+                return false;
+            }
+            formatGiven = true;
+        } else if (name == "--type") {
+            typeGiven = fileTypeNamed(value);
+            if (!typeGiven) {
+                error = "--type: '" + value + "' is not wav, flac, ogg or aiff";
                 return false;
             }
         } else if (name == "--plugin") {
@@ -178,9 +251,24 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
         }
     }
     if (options.output.empty()) {
-        options.output = options.input.empty() ? "tensora-demo.wav" : defaultOutput(options.input);
+        options.output = options.input.empty() ? "tensora-demo" + std::string(extensionOf(typeGiven.value_or(FileType::WAV)))
+                                               : defaultOutput(options.input, typeGiven.value_or(FileType::WAV));
     }
-    if (options.input.empty() && options.program) {
+    if (typeGiven) {
+        options.fileType = *typeGiven;
+    } else if (const std::optional<FileType> type = fileTypeOfPath(options.output)) {
+        options.fileType = *type;
+    } else {
+        error = options.output + ": the name does not say which kind of file to write; end it in .wav, .flac, "
+                                 ".ogg or .aiff, or give --type";
+        return false;
+    }
+    std::string reason;
+    if (formatGiven && !typeHoldsFormat(options.fileType, options.format, reason)) {
+        error = "--format: " + reason;
+        return false;
+    }
+    if (options.input.empty() && options.program && !options.listParams) {
         error = "--program needs an input file: the built-in demo plays all three programs itself";
         return false;
     }
@@ -191,20 +279,43 @@ const char* usageText()
 {
     return "usage: tensora-render [options] [input.mid]\n"
            "\n"
-           "Renders a Standard MIDI File (format 0 or 1) through a VST 2.x instrument to a WAV file.\n"
-           "Without an input file it renders a built-in demo phrase to tensora-demo.wav.\n"
+           "Renders a Standard MIDI File (format 0 or 1) through a VST 2.x instrument to an audio file.\n"
+           "Without an input file it renders a built-in demo to tensora-demo.wav.\n"
            "\n"
-           "  -o, --output PATH    the WAV file (default: the input's name with .wav, in the\n"
-           "                       current folder)\n"
-           "  --program N          select program N before rendering\n"
-           "  --set PARAM=VALUE    set a parameter, by index or by name (case does not matter),\n"
-           "                       to a normalised value from 0 to 1; repeatable\n"
-           "  --block N            host block size in frames (default 512)\n"
-           "  --rate R             host sample rate in Hz (default 44100)\n"
+           "Output\n"
+           "  -o, --output PATH    the file to write (default: the input's name with .wav, in the\n"
+           "                       current folder); its extension chooses the kind: .wav, .flac,\n"
+           "                       .ogg (Ogg Vorbis) or .aiff. A WAV that passes 4 GB is RF64.\n"
+           "  --type T             wav, flac, ogg or aiff, whatever the extension says\n"
+           "  --format F           16, 24 (integer) or float (default 16); FLAC takes 16 or 24,\n"
+           "                       Ogg Vorbis none\n"
+           "  --normalize [DB]     scale the finished render so that its peak is DB dBFS\n"
+           "                       (default -1, from -60 to 0)\n"
+           "  --rate R             sample rate in Hz, told to the plug-in and written to the file\n"
+           "                       (default 44100; Tensora always synthesises at 44100)\n"
            "  --tail S             after the last event, render on until the output has stayed\n"
            "                       below -120 dBFS for 100 ms, at most S seconds (default 10)\n"
-           "  --format F           16, 24 (integer PCM) or float (default 16)\n"
-           "  --plugin PATH        any VST 2.x instrument (default: the built Tensora.so)\n"
-           "  -q, --quiet          no progress bar and no summary line\n"
+           "\n"
+           "Instrument\n"
+           "  --plugin PATH        the VST 2.x instrument (default: TENSORA_PLUGIN, else the\n"
+           "                       Tensora.so installed beside this tool in ../lib/vst/, else\n"
+           "                       the one built with it)\n"
+           "  --program P          select program P, by number or by name, before rendering\n"
+           "  --set PARAM=VALUE    set a parameter, by index or by name (case does not matter),\n"
+           "                       to a normalised value from 0 to 1; repeatable\n"
+           "  --list-params        print the parameters (index, name, value) after --program and\n"
+           "                       --set, and render nothing\n"
+           "  --force              render a plug-in that does not say it is an instrument\n"
+           "\n"
+           "Timing\n"
+           "  --block N            the longest block, in frames (default 512)\n"
+           "  --fixed-blocks       blocks of exactly N frames, with each event at its offset in\n"
+           "                       its block, as a DAW plays; an instrument that starts its notes\n"
+           "                       at the block's start (Tensora does) then starts them up to N-1\n"
+           "                       frames early. By default a block ends wherever an event falls,\n"
+           "                       so every note starts on its own frame.\n"
+           "\n"
+           "  -q, --quiet          no progress bar and no summary line (warnings still appear)\n"
+           "  --version            the version of tensora-render\n"
            "  -h, --help           this text\n";
 }

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/tensora-render/WavWriter.h"
+#include "tools/tensora-render/AudioFileWriter.h"
+#include "tools/tensora-render/EventScheduler.h"
 
 struct ParameterSetting
 {
@@ -13,22 +14,31 @@ struct ParameterSetting
     float value = 0.0f;    // normalised, 0 to 1
 };
 
+constexpr double kDefaultNormalizeDb = -1.0;
+
 struct Options
 {
     std::string input; // empty: the built-in demo
     std::string output;
-    std::optional<int> program;
+    std::optional<std::string> program; // a number or a program's name, as given
     std::vector<ParameterSetting> settings;
     int blockSize = 512;
+    BlockMode blockMode = BlockMode::SPLIT_AT_EVENTS;
     int sampleRate = 44100;
     double tailSeconds = 10.0;
-    WavFormat format = WavFormat::PCM16;
-    std::string plugin; // empty: the built Tensora
+    SampleFormat format = SampleFormat::PCM16; // Ogg Vorbis has none
+    FileType fileType = FileType::WAV;         // --type, else the output's extension
+    std::optional<double> normalizeDb;         // peak level of the finished render, dBFS
+    std::string plugin;                 // empty: search the usual places
+    bool force = false;                 // render a plug-in that says it is no instrument
     bool quiet = false;
+    bool listParams = false;
     bool help = false;
+    bool version = false;
 };
 
-// On failure returns false with a one-line reason in error.
+// On failure returns false with a one-line reason in error. The output's file type and sample
+// format are settled here, so that a wrong combination fails before anything is loaded.
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 
 const char* usageText();

@@ -9,7 +9,7 @@
 
 #include "tools/tensora-render/EventScheduler.h"
 #include "tools/tensora-render/ProgressBar.h"
-#include "tools/tensora-render/WavWriter.h"
+#include "tools/tensora-render/SampleSink.h"
 #include "tools/vsthost/PluginModule.h"
 
 namespace {
@@ -22,6 +22,11 @@ std::string lowerCase(std::string text)
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
+}
+
+std::string plural(int count, const char* noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 std::string parameterName(const PluginModule& plugin, int index)
@@ -40,8 +45,8 @@ bool resolveParameter(const PluginModule& plugin, const std::string& parameter, 
     const auto [stop, code] = std::from_chars(parameter.data(), end, index);
     if (code == std::errc() && stop == end) {
         if (index < 0 || index >= count) {
-            error = "--set: the plug-in has no parameter " + parameter + " (it has " + std::to_string(count) +
-                    ", 0 to " + std::to_string(count - 1) + ")";
+            error = "--set: the plug-in has no parameter " + parameter + " (it has " + plural(count, "parameter") +
+                    (count > 0 ? ", 0 to " + std::to_string(count - 1) : std::string()) + ")";
             return false;
         }
         return true;
@@ -62,10 +67,47 @@ bool resolveParameter(const PluginModule& plugin, const std::string& parameter, 
     return false;
 }
 
+const char* categoryName(VstIntPtr category)
+{
+    switch (category) {
+    case kPlugCategEffect:
+        return "an effect";
+    case 3:
+        return "an analyser";
+    case 4:
+        return "a mastering effect";
+    case 5:
+        return "a spatialiser";
+    case 6:
+        return "a room effect";
+    case 7:
+        return "a surround effect";
+    case 8:
+        return "a restoration effect";
+    case 9:
+        return "an offline process";
+    case 10:
+        return "a shell of several plug-ins";
+    case kPlugCategGenerator:
+        return "a generator";
+    default:
+        return nullptr;
+    }
+}
+
+std::string quotedList(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (const std::string& name : names) {
+        list += (list.empty() ? "\"" : ", \"") + name + "\"";
+    }
+    return list;
+}
+
 } // namespace
 
-Renderer::Renderer(PluginModule& plugin, int sampleRate, int blockSize)
-    : plugin_(plugin), effect_(plugin.effect()), sampleRate_(sampleRate), blockSize_(blockSize)
+Renderer::Renderer(PluginModule& plugin, int sampleRate, int blockSize, BlockMode mode)
+    : plugin_(plugin), effect_(plugin.effect()), sampleRate_(sampleRate), blockSize_(blockSize), blockMode_(mode)
 {
     const std::size_t frames = static_cast<std::size_t>(blockSize_);
     for (int i = 0; i < std::max(effect_->numInputs, 0); ++i) {
@@ -87,7 +129,8 @@ Renderer::~Renderer()
     stop();
 }
 
-bool Renderer::start(std::optional<int> program, const std::vector<ParameterSetting>& settings, std::string& error)
+bool Renderer::start(const std::optional<std::string>& program, const std::vector<ParameterSetting>& settings,
+                     bool force, std::string& error)
 {
     if (effect_->numOutputs < 1) {
         error = "the plug-in has no audio outputs";
@@ -98,16 +141,18 @@ bool Renderer::start(std::optional<int> program, const std::vector<ParameterSett
         return false;
     }
     plugin_.dispatch(effOpen);
+    const VstIntPtr category = plugin_.dispatch(effGetPlugCategory);
+    if (!force && (effect_->flags & effFlagsIsSynth) == 0 && category != kPlugCategSynth) {
+        const char* name = categoryName(category);
+        error = std::string("the plug-in does not say it is an instrument (") +
+                (name != nullptr ? std::string("it calls itself ") + name : std::string("it has no instrument flag")) +
+                "); give --force to render it anyway";
+        return false;
+    }
     plugin_.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate_));
     plugin_.dispatch(effSetBlockSize, 0, blockSize_);
-    if (program) {
-        if (*program >= effect_->numPrograms) {
-            error = "--program " + std::to_string(*program) + ": the plug-in has " +
-                    std::to_string(effect_->numPrograms) + " programs (0 to " +
-                    std::to_string(effect_->numPrograms - 1) + ")";
-            return false;
-        }
-        plugin_.dispatch(effSetProgram, 0, *program);
+    if (program && !selectProgram(*program, error)) {
+        return false;
     }
     settings_.clear();
     for (const ParameterSetting& setting : settings) {
@@ -123,6 +168,73 @@ bool Renderer::start(std::optional<int> program, const std::vector<ParameterSett
     return true;
 }
 
+bool Renderer::selectProgram(const std::string& program, std::string& error)
+{
+    const int count = effect_->numPrograms;
+    int index = -1;
+    const char* end = program.data() + program.size();
+    const auto [stop, code] = std::from_chars(program.data(), end, index);
+    if (code == std::errc() && stop == end) {
+        if (index < 0 || index >= count) {
+            error = "--program " + program + ": the plug-in has " + plural(count, "program") +
+                    (count > 0 ? " (0 to " + std::to_string(count - 1) + ")" : "");
+            return false;
+        }
+        plugin_.dispatch(effSetProgram, 0, index);
+        return true;
+    }
+    const std::vector<std::string> names = programNames();
+    const std::string wanted = lowerCase(program);
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        if (lowerCase(names[static_cast<std::size_t>(i)]) == wanted) {
+            plugin_.dispatch(effSetProgram, 0, i);
+            return true;
+        }
+    }
+    error = "--program: the plug-in has no program named '" + program + "'" +
+            (names.empty() ? std::string(" (it names none)") : " (it has: " + quotedList(names) + ")");
+    return false;
+}
+
+std::vector<std::string> Renderer::programNames() const
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < effect_->numPrograms; ++i) {
+        char name[256] = {};
+        if (plugin_.dispatch(effGetProgramNameIndexed, i, -1, name) == 0) {
+            // A plug-in that does not name programs by index names only the current one.
+            const VstIntPtr current = plugin_.dispatch(effGetProgram);
+            plugin_.dispatch(effSetProgram, 0, i);
+            plugin_.dispatch(effGetProgramName, 0, 0, name);
+            plugin_.dispatch(effSetProgram, 0, current);
+        }
+        name[sizeof name - 1] = '\0';
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+std::string Renderer::parameterList() const
+{
+    std::string list;
+    char line[512];
+    for (int i = 0; i < effect_->numParams; ++i) {
+        char display[256] = {};
+        char label[256] = {};
+        plugin_.dispatch(effGetParamDisplay, i, 0, display);
+        plugin_.dispatch(effGetParamLabel, i, 0, label);
+        display[sizeof display - 1] = '\0';
+        label[sizeof label - 1] = '\0';
+        std::string name = parameterName(plugin_, i);
+        std::string shown = std::string(display) + (label[0] != '\0' ? std::string(" ") + label : "");
+        std::snprintf(line, sizeof line, "%5d  %-24s %9.6f%s%s\n", i, name.empty() ? "(no name)" : name.c_str(),
+                      static_cast<double>(effect_->getParameter(effect_, i)), shown.empty() ? "" : "  ",
+                      shown.c_str());
+        list += line;
+    }
+    return list;
+}
+
 void Renderer::applySettings()
 {
     for (const auto& [index, value] : settings_) {
@@ -130,28 +242,28 @@ void Renderer::applySettings()
     }
 }
 
-void Renderer::processBlock()
+void Renderer::processBlock(int frames)
 {
     const bool replacing = effect_->processReplacing != nullptr && (effect_->flags & effFlagsCanReplacing) != 0;
     if (replacing || effect_->process == nullptr) {
-        effect_->processReplacing(effect_, inputPointers_.data(), outputPointers_.data(), blockSize_);
+        effect_->processReplacing(effect_, inputPointers_.data(), outputPointers_.data(), frames);
     } else {
         // The accumulating call adds to what the buffers hold.
         for (auto& output : outputs_) {
-            std::fill(output.get(), output.get() + blockSize_, 0.0f);
+            std::fill(output.get(), output.get() + frames, 0.0f);
         }
-        effect_->process(effect_, inputPointers_.data(), outputPointers_.data(), blockSize_);
+        effect_->process(effect_, inputPointers_.data(), outputPointers_.data(), frames);
     }
     // A mono plug-in goes to both sides; of more outputs, the first pair is the main mix.
     const float* left = outputs_[0].get();
     const float* right = outputs_.size() > 1 ? outputs_[1].get() : left;
-    for (int i = 0; i < blockSize_; ++i) {
+    for (int i = 0; i < frames; ++i) {
         interleaved_[2 * static_cast<std::size_t>(i)] = left[i];
         interleaved_[2 * static_cast<std::size_t>(i) + 1] = right[i];
     }
 }
 
-bool Renderer::run(const Timeline& timeline, double tailSeconds, WavWriter& output, ProgressBar& progress,
+bool Renderer::run(const Timeline& timeline, double tailSeconds, SampleSink& output, ProgressBar& progress,
                    const volatile std::sig_atomic_t* interrupted, std::string& error)
 {
     const auto started = std::chrono::steady_clock::now();
@@ -160,7 +272,7 @@ bool Renderer::run(const Timeline& timeline, double tailSeconds, WavWriter& outp
     const std::int64_t silentFrames = std::llround(kSilentSeconds * sampleRate_);
     std::int64_t end = tailLimit;
     std::int64_t silentRun = 0;
-    EventScheduler scheduler(timeline.events, blockSize_);
+    EventScheduler scheduler(timeline.events, blockSize_, blockMode_);
     std::vector<TimelineEvent> actions;
     levels_ = RenderLevels();
     while (levels_.frames < end) {
@@ -180,9 +292,9 @@ bool Renderer::run(const Timeline& timeline, double tailSeconds, WavWriter& outp
             }
         }
         plugin_.dispatch(effProcessEvents, 0, 0, scheduler.events());
-        processBlock();
+        processBlock(scheduler.blockLength());
 
-        std::int64_t frames = std::min<std::int64_t>(blockSize_, end - blockStart);
+        std::int64_t frames = std::min<std::int64_t>(scheduler.blockLength(), end - blockStart);
         for (std::int64_t i = 0; i < frames; ++i) {
             const float left = interleaved_[2 * i];
             const float right = interleaved_[2 * i + 1];

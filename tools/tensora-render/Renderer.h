@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "tools/tensora-render/EventScheduler.h"
 #include "tools/tensora-render/Options.h"
 #include "tools/tensora-render/Timeline.h"
 
 struct AEffect;
 class PluginModule;
 class ProgressBar;
-class WavWriter;
+class SampleSink;
 
 struct RenderLevels
 {
@@ -29,17 +30,24 @@ struct RenderLevels
 class Renderer
 {
 public:
-    Renderer(PluginModule& plugin, int sampleRate, int blockSize);
+    // blockSize is the longest block; BlockMode says where blocks end.
+    Renderer(PluginModule& plugin, int sampleRate, int blockSize, BlockMode mode);
     ~Renderer(); // suspends and closes the plug-in if it is still open
 
-    // Opens the plug-in and sets it up; the settings are checked against its parameters.
-    bool start(std::optional<int> program, const std::vector<ParameterSetting>& settings, std::string& error);
+    // Opens the plug-in and sets it up. A plug-in that says it is no instrument is refused
+    // unless force is set. The program is a number or a name (case does not matter), and the
+    // settings are checked against the plug-in's parameters.
+    bool start(const std::optional<std::string>& program, const std::vector<ParameterSetting>& settings, bool force,
+               std::string& error);
 
     // Renders the timeline, then the tail: on after the last event until the output has
     // stayed below -120 dBFS for 100 ms, at most tailSeconds. Stops early, with an error,
     // when *interrupted becomes non-zero.
-    bool run(const Timeline& timeline, double tailSeconds, WavWriter& output, ProgressBar& progress,
+    bool run(const Timeline& timeline, double tailSeconds, SampleSink& output, ProgressBar& progress,
              const volatile std::sig_atomic_t* interrupted, std::string& error);
+
+    // The plug-in's parameters after start: index, name, value, and its own display text.
+    std::string parameterList() const;
 
     // Suspends and closes the plug-in.
     void stop();
@@ -48,12 +56,15 @@ public:
 
 private:
     void applySettings();
-    void processBlock();
+    bool selectProgram(const std::string& program, std::string& error);
+    std::vector<std::string> programNames() const;
+    void processBlock(int frames);
 
     PluginModule& plugin_;
     AEffect* effect_;
     const int sampleRate_;
     const int blockSize_;
+    const BlockMode blockMode_;
     bool resumed_ = false;
     std::vector<std::pair<int, float>> settings_; // resolved to indices
     std::vector<std::unique_ptr<float[]>> inputs_;

@@ -1,24 +1,31 @@
 // tensora-render: renders a MIDI file, or the built-in demo, through a VST 2.x instrument.
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "TensoraVersion.h"
+#include "tools/tensora-render/AudioFileWriter.h"
 #include "tools/tensora-render/DemoPhrase.h"
 #include "tools/tensora-render/HostCallback.h"
 #include "tools/tensora-render/MidiFile.h"
 #include "tools/tensora-render/Options.h"
+#include "tools/tensora-render/PluginLocator.h"
 #include "tools/tensora-render/ProgressBar.h"
 #include "tools/tensora-render/Renderer.h"
+#include "tools/tensora-render/SampleSpool.h"
 #include "tools/tensora-render/Timeline.h"
-#include "tools/tensora-render/WavWriter.h"
 #include "tools/vsthost/PluginModule.h"
 
 namespace {
+
+// Tensora's unique identifier, "5125", and the one rate it synthesises at.
+constexpr VstInt32 kTensoraId = fourCharCode("5125");
+constexpr int kTensoraRate = 44100;
+constexpr float kSilence = 1e-6f; // -120 dBFS
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -37,23 +44,27 @@ void catchSignals()
     sigaction(SIGHUP, &action, nullptr);
 }
 
-// The plug-in built with this tool, else a Tensora.so beside the executable.
-std::string defaultPlugin()
+bool sameFile(const std::string& a, const std::string& b)
 {
-#ifdef TENSORA_BUILT_PLUGIN
-    const std::string built = TENSORA_BUILT_PLUGIN;
-    if (!built.empty() && access(built.c_str(), R_OK) == 0) {
-        return built;
+    struct stat first, second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+PluginSearch pluginSearch(const Options& options)
+{
+    PluginSearch search;
+    search.option = options.plugin;
+    const char* environment = std::getenv("TENSORA_PLUGIN");
+    search.environment = environment != nullptr ? environment : "";
+    search.executable = executablePath();
+    search.fromExecutable = TENSORA_PLUGIN_FROM_TOOL;
+    // Only the tool in its build folder falls back on the plug-in built with it; an installed
+    // copy never reaches into whatever build folder it was made in.
+    if (sameFile(search.executable, TENSORA_BUILT_TOOL)) {
+        search.built = TENSORA_BUILT_PLUGIN;
     }
-#endif
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) {
-        return "Tensora.so";
-    }
-    std::string folder(self, static_cast<std::size_t>(length));
-    folder.erase(folder.rfind('/') + 1);
-    return folder + "Tensora.so";
+    return search;
 }
 
 std::string decibels(double level)
@@ -61,28 +72,70 @@ std::string decibels(double level)
     if (level <= 0.0) {
         return "-inf dBFS";
     }
+    // Above full scale with a sign: "+16.0 dBFS" is not read as a level below it.
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f dBFS", 20.0 * std::log10(level));
+    std::snprintf(text, sizeof text, level > 1.0 ? "%+.1f dBFS" : "%.1f dBFS", 20.0 * std::log10(level));
     return text;
 }
 
-const char* formatName(WavFormat format)
+std::string describeOutput(const Options& options, bool rf64)
 {
-    switch (format) {
-    case WavFormat::PCM16:
-        return "16-bit";
-    case WavFormat::PCM24:
-        return "24-bit";
-    case WavFormat::FLOAT:
-        break;
+    if (options.fileType == FileType::OGG) {
+        return "Ogg Vorbis stereo";
     }
-    return "32-bit float";
+    return std::string(sampleFormatName(options.format)) + " " + (rf64 ? "RF64" : fileTypeName(options.fileType)) +
+           " stereo";
 }
 
 int fail(const std::string& message, int code = 1)
 {
     std::fprintf(stderr, "tensora-render: %s\n", message.c_str());
     return code;
+}
+
+void warn(const std::string& message)
+{
+    std::fprintf(stderr, "tensora-render: warning: %s\n", message.c_str());
+}
+
+// Tensora runs its strings at 44.1 kHz whatever the host's rate: elsewhere it is out of tune.
+void warnAboutRate(const AEffect& effect, int sampleRate)
+{
+    if (effect.uniqueID != kTensoraId || sampleRate == kTensoraRate) {
+        return;
+    }
+    const double semitones = 12.0 * std::log2(static_cast<double>(sampleRate) / kTensoraRate);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Tensora always synthesises at %d Hz; played at %d Hz its notes sound %.2f semitones %s and "
+                  "its releases are %s",
+                  kTensoraRate, sampleRate, std::fabs(semitones), semitones > 0 ? "sharp" : "flat",
+                  semitones > 0 ? "shorter" : "longer");
+    warn(text);
+}
+
+int listParameters(PluginModule& plugin, const std::string& path, const Options& options)
+{
+    std::string error;
+    Renderer renderer(plugin, options.sampleRate, options.blockSize, options.blockMode);
+    if (!renderer.start(options.program, options.settings, options.force, error)) {
+        return fail(error);
+    }
+    char name[256] = {};
+    char vendor[256] = {};
+    char program[256] = {};
+    plugin.dispatch(effGetEffectName, 0, 0, name);
+    plugin.dispatch(effGetVendorString, 0, 0, vendor);
+    plugin.dispatch(effGetProgramName, 0, 0, program);
+    name[sizeof name - 1] = vendor[sizeof vendor - 1] = program[sizeof program - 1] = '\0';
+    const AEffect& effect = *plugin.effect();
+    std::printf("%s: %s%s%s, version %ld, program %ld \"%s\", %d parameter%s\n", path.c_str(),
+                name[0] != '\0' ? name : "(no name)", vendor[0] != '\0' ? " by " : "", vendor,
+                static_cast<long>(plugin.dispatch(effGetVendorVersion)), static_cast<long>(plugin.dispatch(effGetProgram)),
+                program, effect.numParams, effect.numParams == 1 ? "" : "s");
+    std::printf("index  %-24s %9s  %s\n", "name", "value", "shown as");
+    std::fputs(renderer.parameterList().c_str(), stdout);
+    return 0;
 }
 
 } // namespace
@@ -97,6 +150,24 @@ int main(int argc, char** argv)
     if (options.help) {
         std::fputs(usageText(), stdout);
         return 0;
+    }
+    if (options.version) {
+        std::printf("tensora-render %s\n", TENSORA_VERSION);
+        return 0;
+    }
+
+    PluginChoice choice;
+    if (!locatePlugin(pluginSearch(options), choice, error)) {
+        return fail(error);
+    }
+    hostSettings().sampleRate = static_cast<float>(options.sampleRate);
+    hostSettings().blockSize = options.blockSize;
+    if (options.listParams) {
+        std::unique_ptr<PluginModule> plugin = PluginModule::load(choice.path, hostCallback, error);
+        if (!plugin) {
+            return fail(error + (choice.source == "TENSORA_PLUGIN" ? " (named by TENSORA_PLUGIN)" : ""));
+        }
+        return listParameters(*plugin, choice.path, options);
     }
 
     Timeline timeline;
@@ -128,28 +199,40 @@ int main(int argc, char** argv)
 
     catchSignals();
     // Found unwritable now, not after the render.
-    std::unique_ptr<WavWriter> wav = WavWriter::create(options.output, options.sampleRate, options.format, error);
-    if (!wav) {
+    AudioFileWriter::Spec spec;
+    spec.type = options.fileType;
+    spec.format = options.format;
+    spec.sampleRate = options.sampleRate;
+    spec.maxFrames = timeline.endFrame + static_cast<std::int64_t>(std::ceil(options.tailSeconds * options.sampleRate)) +
+                     options.blockSize;
+    std::unique_ptr<AudioFileWriter> file = AudioFileWriter::create(options.output, spec, error);
+    if (!file) {
         return fail(error);
+    }
+    std::unique_ptr<SampleSpool> spool;
+    if (options.normalizeDb) {
+        spool = SampleSpool::create(options.output, error);
+        if (!spool) {
+            return fail(error);
+        }
     }
 
-    hostSettings().sampleRate = static_cast<float>(options.sampleRate);
-    hostSettings().blockSize = options.blockSize;
-    const std::string pluginPath = options.plugin.empty() ? defaultPlugin() : options.plugin;
-    std::unique_ptr<PluginModule> plugin = PluginModule::load(pluginPath, hostCallback, error);
+    std::unique_ptr<PluginModule> plugin = PluginModule::load(choice.path, hostCallback, error);
     if (!plugin) {
-        return fail(error);
+        return fail(error + (choice.source == "TENSORA_PLUGIN" ? " (named by TENSORA_PLUGIN)" : ""));
     }
+    warnAboutRate(*plugin->effect(), options.sampleRate);
 
     RenderLevels levels;
     {
-        Renderer renderer(*plugin, options.sampleRate, options.blockSize);
-        if (!renderer.start(options.program, options.settings, error)) {
+        Renderer renderer(*plugin, options.sampleRate, options.blockSize, options.blockMode);
+        if (!renderer.start(options.program, options.settings, options.force, error)) {
             return fail(error);
         }
         ProgressBar progress(!options.quiet && ProgressBar::terminalAttached(), timeline.endFrame,
                              options.sampleRate);
-        if (!renderer.run(timeline, options.tailSeconds, *wav, progress, &interrupted, error)) {
+        SampleSink& sink = spool ? static_cast<SampleSink&>(*spool) : *file;
+        if (!renderer.run(timeline, options.tailSeconds, sink, progress, &interrupted, error)) {
             progress.finish();
             return fail(error);
         }
@@ -157,22 +240,51 @@ int main(int argc, char** argv)
         renderer.stop();
         levels = renderer.levels();
     }
-    if (!wav->commit(error)) {
+    const bool silent = levels.peak < kSilence;
+    double gainDb = 0.0;
+    if (spool) {
+        // A silent render has no peak to raise; it stays as it is.
+        const double gain = silent ? 1.0 : std::pow(10.0, *options.normalizeDb / 20.0) / levels.peak;
+        gainDb = 20.0 * std::log10(gain);
+        if (!spool->copyTo(*file, gain, error)) {
+            return fail(error);
+        }
+        spool.reset();
+    }
+    if (!file->commit(error)) {
         return fail(error);
     }
 
+    // Warnings come whatever --quiet says: they are about the file just written.
+    const WrittenLevels& written = file->levels();
+    if (silent) {
+        warn("the result is silent: no sample reaches -120 dBFS (is the plug-in an instrument, and does the song "
+             "hold notes?)");
+    }
+    if (written.clipped > 0) {
+        warn(std::to_string(written.clipped) + " sample" + (written.clipped == 1 ? "" : "s") +
+             " clipped at full scale (the render peaks at " + decibels(written.peak) +
+             "); lower the volume or give --normalize" +
+             (options.fileType == FileType::WAV || options.fileType == FileType::AIFF ? ", or write --format float"
+                                                                                      : ""));
+    }
     if (!options.quiet) {
-        const double duration = static_cast<double>(levels.frames) / options.sampleRate;
-        const double rms = levels.frames > 0 ? std::sqrt(levels.sumSquares / (2.0 * static_cast<double>(levels.frames)))
-                                             : 0.0;
-        const bool clipped = options.format != WavFormat::FLOAT && levels.peak > 1.0f;
+        const double duration = static_cast<double>(written.frames) / options.sampleRate;
+        const double rms = written.frames > 0
+                               ? std::sqrt(written.sumSquares / (2.0 * static_cast<double>(written.frames)))
+                               : 0.0;
+        char normalised[64] = "";
+        if (options.normalizeDb && !silent) {
+            std::snprintf(normalised, sizeof normalised, " (normalised by %+.1f dB)", gainDb);
+        }
         char speed[64] = "in no measurable time";
         if (levels.seconds > 0.0) {
             std::snprintf(speed, sizeof speed, "%.0fx faster than real time", duration / levels.seconds);
         }
-        std::printf("%s: %.2f s at %d Hz, %s stereo, peak %s%s, RMS %s, %s\n",
-                    options.output.c_str(), duration, options.sampleRate, formatName(options.format),
-                    decibels(levels.peak).c_str(), clipped ? " (clipped)" : "", decibels(rms).c_str(), speed);
+        std::printf("%s: %.2f s at %d Hz, %s, peak %s%s%s, RMS %s, %s\n", options.output.c_str(), duration,
+                    options.sampleRate, describeOutput(options, file->isRf64()).c_str(),
+                    decibels(written.peak).c_str(), written.clipped > 0 ? " (clipped)" : "", normalised,
+                    decibels(rms).c_str(), speed);
     }
     return 0;
 }

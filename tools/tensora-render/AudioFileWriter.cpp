@@ -1,0 +1,275 @@
+#include "tools/tensora-render/AudioFileWriter.h"
+
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// WAV and AIFF count their bytes in 32 bits; this leaves room for the header.
+constexpr std::int64_t kLargestClassicFile = 0xFFFFFFFFll - 65536;
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+int bytesPerFrame(SampleFormat format)
+{
+    switch (format) {
+    case SampleFormat::PCM16:
+        return 4;
+    case SampleFormat::PCM24:
+        return 6;
+    case SampleFormat::FLOAT:
+        break;
+    }
+    return 8;
+}
+
+int subtype(SampleFormat format)
+{
+    switch (format) {
+    case SampleFormat::PCM16:
+        return SF_FORMAT_PCM_16;
+    case SampleFormat::PCM24:
+        return SF_FORMAT_PCM_24;
+    case SampleFormat::FLOAT:
+        break;
+    }
+    return SF_FORMAT_FLOAT;
+}
+
+int sndfileFormat(const AudioFileWriter::Spec& spec, bool rf64)
+{
+    switch (spec.type) {
+    case FileType::WAV:
+        return (rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | subtype(spec.format);
+    case FileType::FLAC:
+        return SF_FORMAT_FLAC | subtype(spec.format);
+    case FileType::OGG:
+        return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case FileType::AIFF:
+        break;
+    }
+    return SF_FORMAT_AIFF | subtype(spec.format);
+}
+
+std::string hoursText(std::int64_t frames, int sampleRate)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(frames) / sampleRate / 3600.0);
+    return text;
+}
+
+} // namespace
+
+std::optional<FileType> fileTypeNamed(const std::string& name)
+{
+    const std::string lower = lowerCase(name);
+    if (lower == "wav") {
+        return FileType::WAV;
+    }
+    if (lower == "flac") {
+        return FileType::FLAC;
+    }
+    if (lower == "ogg" || lower == "oga") {
+        return FileType::OGG;
+    }
+    if (lower == "aiff" || lower == "aif") {
+        return FileType::AIFF;
+    }
+    return std::nullopt;
+}
+
+std::optional<FileType> fileTypeOfPath(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return std::nullopt;
+    }
+    return fileTypeNamed(path.substr(dot + 1));
+}
+
+const char* fileTypeName(FileType type)
+{
+    switch (type) {
+    case FileType::WAV:
+        return "WAV";
+    case FileType::FLAC:
+        return "FLAC";
+    case FileType::OGG:
+        return "Ogg Vorbis";
+    case FileType::AIFF:
+        break;
+    }
+    return "AIFF";
+}
+
+const char* sampleFormatName(SampleFormat format)
+{
+    switch (format) {
+    case SampleFormat::PCM16:
+        return "16-bit";
+    case SampleFormat::PCM24:
+        return "24-bit";
+    case SampleFormat::FLOAT:
+        break;
+    }
+    return "32-bit float";
+}
+
+bool typeHoldsFormat(FileType type, SampleFormat format, std::string& reason)
+{
+    if (type == FileType::FLAC && format == SampleFormat::FLOAT) {
+        reason = "FLAC holds integer samples only: use --format 16 or 24, or write .wav or .aiff for float";
+        return false;
+    }
+    if (type == FileType::OGG) {
+        reason = "Ogg Vorbis stores compressed audio and has no sample format: leave --format out";
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path, const Spec& spec,
+                                                         std::string& error)
+{
+    struct stat existing;
+    if (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        error = "cannot write " + path + ": it is a folder";
+        return nullptr;
+    }
+    const std::int64_t largestBytes = spec.maxFrames * bytesPerFrame(spec.format);
+    if (spec.type == FileType::AIFF && largestBytes > kLargestClassicFile) {
+        error = "cannot write " + path + ": a render of up to " + hoursText(spec.maxFrames, spec.sampleRate) +
+                " hours may pass 4 GB, more than an AIFF file holds; write .wav (RF64 beyond 4 GB) or .flac";
+        return nullptr;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::vector<char> pattern;
+    const std::string temporary = folder + "." + name + ".XXXXXX";
+    pattern.assign(temporary.begin(), temporary.end());
+    pattern.push_back('\0');
+    const int descriptor = mkstemp(pattern.data());
+    if (descriptor < 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    std::unique_ptr<AudioFileWriter> writer(new AudioFileWriter);
+    writer->path_ = path;
+    writer->temporaryPath_ = pattern.data();
+    writer->clips_ = spec.type == FileType::OGG || spec.format != SampleFormat::FLOAT;
+    // A WAV that may pass 4 GB starts as RF64; libsndfile turns it back into a plain WAV at the
+    // end if it stayed smaller. Every other WAV is a plain one from the start.
+    writer->mayBeRf64_ = spec.type == FileType::WAV && largestBytes > kLargestClassicFile;
+    // mkstemp makes the file private; the result should have the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);
+
+    SF_INFO info{};
+    info.samplerate = spec.sampleRate;
+    info.channels = 2;
+    info.format = sndfileFormat(spec, writer->mayBeRf64_);
+    writer->file_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
+    if (writer->file_ == nullptr) {
+        // libsndfile has closed the descriptor it was given.
+        error = "cannot write " + path + ": " + sf_strerror(nullptr);
+        return nullptr; // the destructor removes the temporary file
+    }
+    if (writer->mayBeRf64_) {
+        sf_command(writer->file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    }
+    if (spec.format == SampleFormat::FLOAT && spec.type != FileType::OGG) {
+        // The peak chunk carries the time of writing, and the same render must give the same bytes.
+        sf_command(writer->file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    } else {
+        // Beyond full scale, integers clip instead of wrapping round.
+        sf_command(writer->file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    }
+    return writer;
+}
+
+AudioFileWriter::~AudioFileWriter()
+{
+    discard();
+}
+
+void AudioFileWriter::discard()
+{
+    if (file_ != nullptr) {
+        sf_close(file_);
+        file_ = nullptr;
+    }
+    if (!temporaryPath_.empty()) {
+        unlink(temporaryPath_.c_str());
+        temporaryPath_.clear();
+    }
+}
+
+bool AudioFileWriter::write(const float* frames, std::int64_t frameCount, std::string& error)
+{
+    if (file_ == nullptr) {
+        error = "cannot write " + path_ + ": the file is closed";
+        return false;
+    }
+    for (std::int64_t i = 0; i < 2 * frameCount; ++i) {
+        const float sample = frames[i];
+        const float magnitude = std::fabs(sample);
+        levels_.peak = std::max(levels_.peak, magnitude);
+        levels_.sumSquares += static_cast<double>(sample) * sample;
+        levels_.clipped += clips_ && magnitude > 1.0f ? 1 : 0;
+    }
+    if (sf_writef_float(file_, frames, frameCount) != frameCount) {
+        error = "cannot write " + path_ + ": " + sf_strerror(file_);
+        return false;
+    }
+    levels_.frames += frameCount;
+    return true;
+}
+
+bool AudioFileWriter::commit(std::string& error)
+{
+    if (file_ == nullptr) {
+        error = "cannot write " + path_ + ": the file is closed";
+        return false;
+    }
+    sf_write_sync(file_);
+    const int closed = sf_close(file_);
+    file_ = nullptr;
+    if (closed != 0) {
+        error = "cannot write " + path_ + ": " + sf_error_number(closed);
+        discard();
+        return false;
+    }
+    if (mayBeRf64_) {
+        // Whether libsndfile kept RF64 or went back to a plain WAV, as a reader sees it.
+        SF_INFO info{};
+        if (SNDFILE* written = sf_open(temporaryPath_.c_str(), SFM_READ, &info)) {
+            rf64_ = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64;
+            sf_close(written);
+        }
+    }
+    if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+        error = "cannot write " + path_ + ": " + std::strerror(errno);
+        discard();
+        return false;
+    }
+    temporaryPath_.clear();
+    return true;
+}
