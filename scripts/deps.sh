@@ -4,7 +4,7 @@
 #   scripts/deps.sh test    everything the test suite uses as well
 set -euo pipefail
 
-build_packages=(cmake g++ ninja-build pkg-config libsndfile1-dev)
+build_packages=(cmake g++ ninja-build pkg-config libsndfile1-dev libpng-dev libx11-dev libxext-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev binutils
                clang libclang-rt-14-dev g++-mingw-w64-i686
                amsynth ardour)

@@ -2,9 +2,16 @@
 // from offset in its bitmap: value v shows frame floor((subPixmaps - 1) x v), limited to the
 // strip (61 frames: floor(60 x v)). A vertical drag turns it (up raises the value; finer with
 // Shift held) and each wheel notch steps it; the value stays within min..max.
+//
+// A drag of kKnobDragPixels pixels sweeps the whole range (kKnobFineFactor times as far with
+// Shift); a wheel notch steps to the first value of the next frame of the strip, and with
+// Shift moves the value by a tenth of a frame.
 #pragma once
 
 #include "platform/gui/CControl.h"
+
+constexpr int kKnobDragPixels = 200;
+constexpr int kKnobFineFactor = 10;
 
 class CAnimKnob : public CControl
 {
@@ -13,6 +20,8 @@ public:
               CBitmap* background, const CPoint& offset = {});
 
     int frameForValue(float v) const;
+    // The smallest value that shows the frame.
+    float valueForFrame(int frame) const;
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
@@ -24,4 +33,9 @@ protected:
     int subPixmaps;
     CCoord heightOfOneImage;
     CPoint offset;
+
+private:
+    // The drag's own value: moving past an end and back turns the knob at once on the way back.
+    float dragValue = 0.0f;
+    CCoord lastY = 0;
 };

@@ -47,9 +47,18 @@ public:
     // Draws and records the value drawn (the frame calls this rather than draw).
     void drawControl(CDrawContext* context);
 
+    // Detached in the middle of a gesture: the gesture ends here.
+    void removed(CFrame* parent) override;
+
 protected:
-    // The value changed by the user: stores it, marks the control, tells the listener.
+    // The value changed by the user: limited to min..max, stored, marked, and told to the
+    // listener (every time, changed or not).
     void userChanged(float newValue);
+    // Where v lies from min (0) to max (1), limited to 0..1; 0 for NaN or an empty range.
+    // In single precision, as the value itself: with the range 0..1 it is v.
+    float fraction(float v) const;
+    // The value at a fraction of the range.
+    float valueAt(double fraction) const;
 
     CControlListener* listener = nullptr;
     long tag = 0;

@@ -53,6 +53,9 @@ public:
 
     // Marks the whole frame (any thread).
     void setDirty(bool state = true) override;
+    // Marks an area for redrawing at the next idle (where a view was before it moved or
+    // went away).
+    void invalidRect(const CRect& area);
 
     // Pumps the window's pending events, redraws what is marked, presents it.
     void idle();
@@ -78,10 +81,17 @@ private:
     void windowWheel(CPoint where, float distance, CButtonState buttons) override;
     void windowTimer() override;
 
+    // The topmost view that takes a press at where (the modal view alone while it is set).
+    CView* viewForPress(const CPoint& where) const;
+    void drawArea(CDrawContext& context, const CRect& area);
+    void present(const CRect& area);
+
     AEffGUIEditor* editor = nullptr;
     FrameBuffer buffer;
     std::vector<CView*> views;
     CView* modalView = nullptr;
-    CView* mouseView = nullptr; // the view a held button belongs to
+    CView* mouseView = nullptr; // the view a held button belongs to (one reference held)
+    CButtonState mouseButton = 0;
+    std::vector<CRect> invalidAreas;
     std::unique_ptr<PlatformWindow> window;
 };

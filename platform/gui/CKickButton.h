@@ -16,8 +16,13 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+    // Detached while held: up again (silently) and the gesture ends.
+    void removed(CFrame* parent) override;
 
 protected:
     CCoord heightOfOneImage;
     CPoint offset;
+
+private:
+    bool pointerInside = false; // during a press
 };

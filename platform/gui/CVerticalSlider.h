@@ -3,10 +3,13 @@
 // bottom) and 1 at iMinPos, in between it moves linearly (rounded to whole pixels). The
 // handle is drawn setOffsetHandle() pixels right of (and below) the track's left edge.
 // A drag moves the handle with the pointer; with setFreeClick on, a press anywhere on the
-// track first centres the handle on the press. Wheel notches step it.
+// track first centres the handle on the press. A wheel notch moves the handle
+// kSliderWheelPixels pixels of its travel, one pixel with Shift held.
 #pragma once
 
 #include "platform/gui/CControl.h"
+
+constexpr int kSliderWheelPixels = 5;
 
 enum CSliderStyle
 {
@@ -41,4 +44,12 @@ protected:
     CPoint offsetHandle;
     int style;
     bool freeClick = false;
+
+private:
+    CCoord travel() const { return iMaxPos > iMinPos ? iMaxPos - iMinPos : iMinPos - iMaxPos; }
+    // The handle's top edge (before setOffsetHandle) for a value, and the value for one.
+    CCoord positionFor(float v) const;
+    float valueAtPosition(CCoord position) const;
+
+    CCoord grab = 0; // during a drag: from the handle's top edge down to the pointer
 };
