@@ -2,17 +2,21 @@
 # Installs, with apt-get, the Debian packages a job needs that are not installed yet.
 #   scripts/deps.sh build   the plug-in and the command-line renderer
 #   scripts/deps.sh test    everything the test suite uses as well
+#   scripts/deps.sh resources   what drawing the editor's bitmaps again needs
 set -euo pipefail
 
 build_packages=(cmake g++ ninja-build pkg-config libsndfile1-dev libpng-dev libx11-dev libxext-dev)
+# The resource generator: Cairo and FreeType to draw, the Liberation fonts to draw with.
+resource_packages=(libcairo2-dev libfreetype-dev fonts-liberation2)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev binutils
                clang libclang-rt-14-dev g++-mingw-w64-i686
-               amsynth ardour)
+               amsynth ardour "${resource_packages[@]}")
 
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;
   test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: scripts/deps.sh build|test" >&2; exit 2 ;;
+  resources) wanted=("${build_packages[@]}" "${resource_packages[@]}") ;;
+  *) echo "usage: scripts/deps.sh build|test|resources" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,0 +1,87 @@
+#include "resources/generator/Artwork.h"
+#include "resources/generator/PanelLayout.h"
+#include "resources/generator/Shapes.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kLabelSize = 9.0; // Liberation Sans Bold at 9 px: capitals 6 px high
+constexpr int kLabelTracking = 0;
+constexpr double kTitleSize = 37.0;
+constexpr std::uint32_t kRuleColour = 0xB4B4B4;
+
+// Hairlines that split the panel into the string's material (top), release and title
+// (middle), and the excitation, pickup and voice controls (bottom), with the volume set
+// apart on the right. They run only through space no control covers.
+void drawRules(cairo_t* cr)
+{
+    setColour(cr, kRuleColour);
+    cairo_set_line_width(cr, 1);
+    // Under the material row, stopping short of the page key in the corner.
+    cairo_move_to(cr, 10, 74.5);
+    cairo_line_to(cr, 374, 74.5);
+    // Above the lower rows.
+    cairo_move_to(cr, 10, 133.5);
+    cairo_line_to(cr, 390, 133.5);
+    // Between release and the title.
+    cairo_move_to(cr, 101.5, 81);
+    cairo_line_to(cr, 101.5, 127);
+    // Before the volume column.
+    cairo_move_to(cr, 310.5, 140);
+    cairo_line_to(cr, 310.5, 268);
+    // Above the maker's name.
+    cairo_move_to(cr, 10, 277.5);
+    cairo_line_to(cr, 390, 277.5);
+    cairo_stroke(cr);
+}
+
+void drawLabel(cairo_t* cr, const Typeface& type, const PanelLabel& label)
+{
+    const TextRun probe = type.layout(cr, FaceStyle::Bold, kLabelSize, "H");
+    const double cap = probe.inkHeight;
+    const PixelRect& b = label.box;
+    std::vector<std::pair<std::string, double>> lines;
+    if (label.secondLine.empty()) {
+        lines.emplace_back(label.firstLine, std::round((b.top + b.bottom) / 2.0 + cap / 2));
+    } else {
+        lines.emplace_back(label.firstLine, b.top + cap);
+        lines.emplace_back(label.secondLine, b.bottom);
+    }
+    for (const auto& [text, baseline] : lines) {
+        setColour(cr, 0x000000);
+        const TextRun run = type.drawCentred(cr, FaceStyle::Bold, kLabelSize, text, label.columnCentre, baseline,
+                                             kLabelTracking);
+        const double left = std::round(label.columnCentre - run.inkLeft - run.inkWidth / 2) + run.inkLeft;
+        const double right = left + run.inkWidth;
+        if (left < b.left - 1 || right > b.right + 1) {
+            std::fprintf(stderr, "note: label \"%s\" spans x %.1f..%.1f, its box %d..%d\n", text.c_str(), left, right,
+                         b.left, b.right);
+        }
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Canvas> drawBackground(const Typeface& type)
+{
+    auto canvas = std::make_unique<Canvas>(kWindowWidth, kWindowHeight);
+    cairo_t* cr = canvas->context();
+    drawRules(cr);
+    for (const PanelLabel& label : panelLabels()) {
+        drawLabel(cr, type, label);
+    }
+
+    setColour(cr, 0x000000);
+    TextRun title = type.layout(cr, FaceStyle::Bold, kTitleSize, "Tensora");
+    const double x = std::round(kTitleBox.centreX() - title.inkLeft - title.inkWidth / 2);
+    const double baseline = std::round(kTitleBox.bottom - (title.inkTop + title.inkHeight));
+    Typeface::draw(cr, title, x, baseline);
+
+    // The maker's name, small and grey in the bottom right corner.
+    setColour(cr, 0x8C8C8C);
+    TextRun maker = type.layout(cr, FaceStyle::Bold, 8, "VELDRAKE", 2);
+    Typeface::draw(cr, maker, std::round(390 - maker.inkLeft - maker.inkWidth), 291);
+    return canvas;
+}
