@@ -2,6 +2,10 @@
 # Builds Tensora.dll for 32-bit Windows, checks what it exports and imports, plays a fixed
 # script into it under Wine with a Windows build of our render host, plays the same script
 # into the Linux build's Tensora.so, and compares the two renderings sample by sample.
+# Then the editor window: a Windows host opens a test module's editor under Wine on a
+# private X server, plays a mouse gesture into it with window messages and checks what a
+# Windows host relies on; the picture on its screen must be its frame buffer, and that
+# buffer the one the Linux build draws from the same gesture under Xvfb.
 #   scripts/check-windows.sh [Linux build folder]   (default build)
 # TENSORA_WIN32_BUILD names the cross build folder (default build-win32). Installs, with
 # apt-get, the MinGW-w64 compilers and Wine (adding the i386 architecture) when missing.
@@ -85,7 +89,7 @@ if [ ! -f "$linux_build/CMakeCache.txt" ]; then
   "$root/scripts/deps.sh" test
   cmake -S "$root" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTENSORA_WERROR=ON >/dev/null
 fi
-cmake --build "$linux_build" --target Tensora tensora_wine_render tensora_raw_compare ||
+cmake --build "$linux_build" --target Tensora tensora_wine_render tensora_raw_compare tensora_editor_dispatch_tests ||
   fail "the Linux build in $linux_build has no render host (configured without tests?)"
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tensora-wine.XXXXXX")"
@@ -114,3 +118,22 @@ echo "== Linux"
 comparison="$("$linux_build/tests/windows/tensora_raw_compare" linux.raw wine.raw "$tolerance")" ||
   fail "Tensora.dll under Wine does not render what Tensora.so renders: $comparison"
 echo "check-windows: Tensora.dll under Wine renders the Linux samples: $comparison; $((SECONDS - started)) s"
+
+echo "== the editor window under Wine, on a private X server"
+cp "$win_build/host/WindowFixture.dll" "$win_build/host/WineEditor.exe" "$scratch/"
+check_module WindowFixture.dll
+# The renderings ran without a display; this Wine session starts afresh with one.
+wineserver -k >/dev/null 2>&1 || true
+with_xvfb="$root/tests/support/with-xvfb.sh"
+timeout -k 10 300 "$with_xvfb" -- sh -c \
+  'wine WineEditor.exe WindowFixture.dll wine-window.raw wine-buffer.raw; status=$?; wineserver -k; exit $status' \
+  </dev/null || fail "the editor window failed its checks under Wine (status $?)"
+timeout -k 10 120 "$with_xvfb" -- env TENSORA_EDITOR_IMAGE="$scratch/linux-buffer.raw" \
+  "$linux_build/tests/gui_window/tensora_editor_dispatch_tests" --gtest_filter='*AScriptedGesture*' \
+  </dev/null >linux-editor.log 2>&1 || { cat linux-editor.log >&2; fail "the editor window failed under Xvfb"; }
+differing_bytes() { cmp -l "$1" "$2" 2>/dev/null | wc -l; }
+cmp -s wine-window.raw wine-buffer.raw ||
+  fail "the editor window under Wine does not show its frame buffer ($(differing_bytes wine-window.raw wine-buffer.raw) bytes differ)"
+cmp -s wine-buffer.raw linux-buffer.raw ||
+  fail "the Windows build draws the editor otherwise than the Linux build ($(differing_bytes wine-buffer.raw linux-buffer.raw) bytes differ)"
+echo "check-windows: the editor window under Wine shows the picture the Linux build draws (WindowFixture.dll imports: $module_imports); $((SECONDS - started)) s"

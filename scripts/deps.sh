@@ -10,7 +10,7 @@ build_packages=(cmake g++ ninja-build pkg-config libsndfile1-dev libpng-dev libx
 resource_packages=(libcairo2-dev libfreetype-dev fonts-liberation2)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev binutils
                clang libclang-rt-14-dev g++-mingw-w64-i686
-               amsynth ardour "${resource_packages[@]}")
+               amsynth ardour xvfb libxtst-dev x11-utils "${resource_packages[@]}")
 
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;

@@ -6,25 +6,18 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <dirent.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/gui/FrameBuffer.h"
 #include "platform/gui/PlatformWindow.h"
 #include "tests/gui_window/WindowTestSupport.h"
+#include "tests/gui_window/X11TestHost.h"
 
 namespace {
 
@@ -41,51 +34,6 @@ int sentinelHandler(Display*, XErrorEvent*)
     return 0;
 }
 
-int openDescriptors()
-{
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir) != nullptr) {
-            ++count;
-        }
-        closedir(dir);
-    }
-    return count;
-}
-
-// System V shared-memory segments this process made that still exist.
-int ownSharedSegments()
-{
-    std::ifstream table("/proc/sysvipc/shm");
-    std::string line;
-    std::getline(table, line); // the heading
-    int count = 0;
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        long key = 0, id = 0, size = 0, creator = 0;
-        std::string perms;
-        fields >> key >> id >> perms >> size >> creator;
-        if (creator == getpid()) {
-            ++count;
-        }
-    }
-    return count;
-}
-
-// Runs pump (the host's idle) until done answers true; false after five seconds.
-bool idleUntil(const std::function<bool()>& done, const std::function<void()>& pump)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
-        pump();
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
-
 // The host: its own connection, its error handler, and a top-level window for the editor.
 class X11WindowTest : public ::testing::Test
 {
@@ -94,7 +42,8 @@ protected:
     {
         sentinelCalls = 0;
         previousHandler = XSetErrorHandler(sentinelHandler);
-        host = XOpenDisplay(nullptr);
+        testHost = std::make_unique<X11TestHost>();
+        host = testHost->display();
         ASSERT_NE(host, nullptr) << "no X server (run under tests/support/with-xvfb.sh)";
         parent = makeHostWindow(kHostX, kHostY);
         fillPattern(pixels, 0);
@@ -104,65 +53,22 @@ protected:
 
     void TearDown() override
     {
-        if (host != nullptr) {
-            XCloseDisplay(host);
-        }
+        testHost.reset();
         XSetErrorHandler(previousHandler);
     }
 
-    Window makeHostWindow(int x, int y)
-    {
-        XSetWindowAttributes attributes{};
-        attributes.background_pixel = 0x203040;
-        attributes.event_mask = StructureNotifyMask;
-        const Window w = XCreateWindow(host, DefaultRootWindow(host), x, y, kWidth, kHeight, 0, CopyFromParent,
-                                       InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
-        XMapWindow(host, w);
-        XEvent event;
-        do {
-            XWindowEvent(host, w, StructureNotifyMask, &event);
-        } while (event.type != MapNotify);
-        return w;
-    }
+    Window makeHostWindow(int x, int y) { return testHost->makeWindow(x, y, kWidth, kHeight); }
 
     std::unique_ptr<PlatformWindow> openWindow(Window in)
     {
         return PlatformWindow::create(reinterpret_cast<void*>(in), pixels, events);
     }
 
-    std::vector<Window> childrenOf(Window w)
-    {
-        Window root = 0, parentOfW = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        std::vector<Window> result;
-        if (XQueryTree(host, w, &root, &parentOfW, &children, &count)) {
-            result.assign(children, children + count);
-        }
-        if (children != nullptr) {
-            XFree(children);
-        }
-        return result;
-    }
+    std::vector<Window> childrenOf(Window w) { return testHost->childrenOf(w); }
 
-    // Pixels of the window on screen that differ from the buffer in area (colour only).
     int differingPixels(Window w, const FrameBuffer& expected, const CRect& area)
     {
-        XSync(host, False);
-        XImage* shot = XGetImage(host, w, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-        if (shot == nullptr) {
-            return -1;
-        }
-        int differing = 0;
-        for (int y = area.top; y < area.bottom; ++y) {
-            for (int x = area.left; x < area.right; ++x) {
-                if ((XGetPixel(shot, x, y) & 0xffffff) != (expected.row(y)[x] & 0xffffff)) {
-                    ++differing;
-                }
-            }
-        }
-        XDestroyImage(shot);
-        return differing;
+        return testHost->differingPixels(w, expected.data(), kWidth, kHeight, area);
     }
 
     bool showsBuffer(PlatformWindow& window, const FrameBuffer& expected, const CRect& area)
@@ -176,22 +82,10 @@ protected:
         return static_cast<Window>(reinterpret_cast<std::uintptr_t>(window.nativeHandle()));
     }
 
-    // XTest acts on the pointer in screen coordinates; these are the host window's.
-    void moveTo(int x, int y)
-    {
-        XTestFakeMotionEvent(host, DefaultScreen(host), kHostX + x, kHostY + y, CurrentTime);
-        XSync(host, False);
-    }
-    void button(unsigned int number, bool press)
-    {
-        XTestFakeButtonEvent(host, number, press ? True : False, CurrentTime);
-        XSync(host, False);
-    }
-    void key(KeySym symbol, bool press)
-    {
-        XTestFakeKeyEvent(host, XKeysymToKeycode(host, symbol), press ? True : False, CurrentTime);
-        XSync(host, False);
-    }
+    // In the host window's coordinates.
+    void moveTo(int x, int y) { testHost->moveTo(kHostX + x, kHostY + y); }
+    void button(unsigned int number, bool press) { testHost->button(number, press); }
+    void key(KeySym symbol, bool press) { testHost->key(symbol, press); }
 
     void expectNothingLeft()
     {
@@ -202,6 +96,7 @@ protected:
         EXPECT_EQ(XSetErrorHandler(sentinelHandler), sentinelHandler) << "the host's error handler was replaced";
     }
 
+    std::unique_ptr<X11TestHost> testHost;
     XErrorHandler previousHandler = nullptr;
     Display* host = nullptr;
     Window parent = 0;
@@ -240,9 +135,9 @@ TEST_F(X11WindowTest, IsAChildOfTheHostsWindowOfTheBuffersSize)
     EXPECT_EQ(hints.min_height, kHeight);
     EXPECT_EQ(hints.max_height, kHeight);
 
-    // The server has the shared-memory extension, or the window makes do without it.
-    int segments = ownSharedSegments() - segmentsBefore;
-    EXPECT_EQ(segments, XShmQueryExtension(host) ? 1 : 0);
+    // Shared memory where the server can attach it; the window makes do without it elsewhere.
+    const int segments = ownSharedSegments() - segmentsBefore;
+    EXPECT_EQ(segments, testHost->attachesPrivateSegments() ? 1 : 0);
     RecordProperty("shared_memory_segments", segments);
 
     window.reset();

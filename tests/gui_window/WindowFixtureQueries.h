@@ -1,0 +1,14 @@
+// What a test host may ask the window fixture module through effVendorSpecific (index):
+// the answers show what reached the editor's frame and what it holds.
+#pragma once
+
+#include "platform/vst/VstAbi.h"
+
+// value = n, ptr = a WindowEvent: copies the n-th event the frame received; answers the count.
+constexpr VstInt32 kFixtureEvent = fourCharCode("WEvt");
+// ptr = room for width x height 32-bit pixels: copies the frame buffer; answers 1 (0 when closed).
+constexpr VstInt32 kFixturePixels = fourCharCode("WPix");
+// Answers how often the window's timer reached the frame.
+constexpr VstInt32 kFixtureTimerCalls = fourCharCode("WTmr");
+// Answers the child window's own handle (Window id or HWND), 0 when closed.
+constexpr VstInt32 kFixtureWindow = fourCharCode("WWin");
