@@ -8,6 +8,8 @@
 #include "platform/gui/CSplashScreen.h"
 #include "platform/gui/CVerticalSlider.h"
 
+#include <cstdint>
+
 namespace {
 
 using namespace EditorLayout;
@@ -220,6 +222,49 @@ TEST(ClosedEditor, DestroyingThePluginWithTheWindowOpenReleasesEverything)
     }
     EXPECT_EQ(CView::liveCount(), 0);
     EXPECT_EQ(CBitmap::liveCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Pixels of the frame's picture in rect that differ from the bitmap read from (x, y).
+int differsFromBitmap(const CFrame* frame, const CRect& rect, const CBitmap* bitmap, CCoord x, CCoord y)
+{
+    int differing = 0;
+    for (CCoord row = 0; row < rect.height(); ++row) {
+        for (CCoord column = 0; column < rect.width(); ++column) {
+            const std::uint32_t shown = frame->getFrameBuffer().row(rect.top + row)[rect.left + column];
+            differing += (shown & 0xffffff) != (bitmap->pixel(x + column, y + row) & 0xffffff) ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
+TEST_F(EditorTest, EachControlShowsItsFrameOfItsBitmap)
+{
+    // Frame heights come from the bitmaps: 1708 / 61, 30 / 2, 100 / 5, 160 / 2, 30 / 2.
+    editor->setControlValue(0, 1.0f);   // the knob's last frame
+    editor->setControlValue(3, 0.5f);   // frame 30
+    press(centre(kTypeButton));         // the button's lower frame while held
+    editor->setControlValue(10, 0.7f);  // SINC, the fourth label
+    editor->idle();
+    const CAnimKnob* knob = editor->getKnob(0);
+    EXPECT_EQ(differsFromBitmap(frame, kKnobs[0].knob, knob->getBackground(), 0, 60 * 28), 0);
+    EXPECT_EQ(differsFromBitmap(frame, kKnobs[1].knob, knob->getBackground(), 0, 30 * 28), 0);
+    EXPECT_EQ(differsFromBitmap(frame, kTypeDisplay, editor->getTypeDisplay()->getBackground(), 0, 3 * 20), 0);
+    EXPECT_EQ(differsFromBitmap(frame, kTypeButton, editor->getTypeButton()->getBackground(), 0, 15), 0);
+    EXPECT_EQ(differsFromBitmap(frame, kPageButton, editor->getPageButton()->getBackground(), 0, 0), 0);
+    release(centre(kTypeButton));
+    editor->idle();
+    EXPECT_EQ(differsFromBitmap(frame, kTypeButton, editor->getTypeButton()->getBackground(), 0, 0), 0);
+
+    click(centre(kPageButton));
+    press(centre(stepButtonRect(305)));
+    editor->idle();
+    EXPECT_EQ(differsFromBitmap(frame, stepButtonRect(304), editor->getStepButton(304)->getBackground(), 0, 0), 0);
+    EXPECT_EQ(differsFromBitmap(frame, stepButtonRect(305), editor->getStepButton(305)->getBackground(), 0, 15), 0);
+    release(centre(stepButtonRect(305)));
 }
 
 } // namespace

@@ -279,10 +279,14 @@ TEST_F(EditorWindowTest, DraggingAKnobIsOneGestureAndTheWindowFollows)
     EXPECT_GT(last, 0.5f);
     EXPECT_EQ(last, host.getParameter(0));
 
-    // Knob and display show the new value, pixel for pixel.
+    // Knob and display show the new value, pixel for pixel: no longer the first picture.
     ReferenceWindow reference;
+    const FrameBuffer first = reference.pixels();
     reference.setParameter(0, last);
     EXPECT_TRUE(shows(window, reference.pixels()));
+    EXPECT_GT(differingPixels(window, first, kKnobs[0].knob), 0);
+    EXPECT_GT(differingPixels(window, first, kKnobs[0].display), 0);
+    EXPECT_EQ(differingPixels(window, first, kKnobs[1].display), 0);
     closeEditor();
 }
 
@@ -307,8 +311,10 @@ TEST_F(EditorWindowTest, TheTypeButtonStepsOnceAndTheIndicatorFollows)
     EXPECT_EQ(host.getParameter(10), 0.3f); // RECT
 
     ReferenceWindow reference;
+    const FrameBuffer first = reference.pixels();
     reference.setParameter(10, 1.0f);
     EXPECT_TRUE(shows(window, reference.pixels()));
+    EXPECT_GT(differingPixels(window, first, kTypeDisplay), 0); // "RECT" now
     closeEditor();
 }
 
@@ -320,10 +326,14 @@ TEST_F(EditorWindowTest, ThePageButtonSwapsTheTopRowAndTheBordersMoveTheKnobs)
     const CRect topRow{0, 0, kWidth, 80};
     ASSERT_TRUE(shows(window, reference.pixels()));
 
+    const FrameBuffer mainPage = reference.pixels();
     click(centre(kPageButton));
     reference.click(centre(kPageButton));
     EXPECT_TRUE(shows(window, reference.pixels(), topRow));
     EXPECT_TRUE(shows(window, reference.pixels()));
+    EXPECT_GT(differingPixels(window, mainPage, topRow), 0);
+    // Below the top row the pages are the same.
+    EXPECT_EQ(differingPixels(window, mainPage, {0, 80, kWidth, kHeight}), 0);
 
     host.clearCalls();
     click(centre(stepButtonRect(312))); // halve the upper bound of Young's modulus
@@ -350,9 +360,11 @@ TEST_F(EditorWindowTest, TheAboutScreenBlocksEveryOtherClick)
     ReferenceWindow reference;
     host.clearCalls();
 
+    const FrameBuffer first = reference.pixels();
     click({200, 110}); // the title
     reference.click({200, 110});
     EXPECT_TRUE(shows(window, reference.pixels()));
+    EXPECT_GT(differingPixels(window, first, kAboutShown), 0);
 
     // Outside the about bitmap: the page button, the volume track, the release knob.
     click(centre(kPageButton));
@@ -364,6 +376,7 @@ TEST_F(EditorWindowTest, TheAboutScreenBlocksEveryOtherClick)
     click({200, 150}); // on the bitmap: it goes
     reference.click({200, 150});
     EXPECT_TRUE(shows(window, reference.pixels()));
+    EXPECT_EQ(differingPixels(window, first, {0, 0, kWidth, kHeight}), 0);
     closeEditor();
 }
 
