@@ -35,6 +35,9 @@ CMouseEventResult CAnimKnob::onMouseDown(CPoint& where, const CButtonState& butt
     }
     beginEdit();
     dragValue = getValue();
+    anchorValue = dragValue;
+    anchorY = where.y;
+    anchorFine = (buttons & kShift) != 0;
     lastY = where.y;
     return kMouseEventHandled;
 }
@@ -44,16 +47,23 @@ CMouseEventResult CAnimKnob::onMouseMoved(CPoint& where, const CButtonState& but
     if (!isEditing()) {
         return kMouseEventNotHandled;
     }
-    const CCoord rise = lastY - where.y;
-    lastY = where.y;
-    if (rise == 0) {
-        return kMouseEventHandled;
+    const bool fine = (buttons & kShift) != 0;
+    if (fine != anchorFine) {
+        anchorValue = dragValue;
+        anchorY = lastY;
+        anchorFine = fine;
     }
-    const float pixels = static_cast<float>((buttons & kShift) != 0 ? kKnobDragPixels * kKnobFineFactor : kKnobDragPixels);
-    dragValue += static_cast<float>(rise) * (vmax - vmin) / pixels;
-    dragValue = dragValue > vmax ? vmax : (dragValue < vmin ? vmin : dragValue);
-    if (dragValue != getValue()) {
-        userChanged(dragValue);
+    lastY = where.y;
+    const float pixels = static_cast<float>(fine ? kKnobDragPixels * kKnobFineFactor : kKnobDragPixels);
+    float v = anchorValue + static_cast<float>(anchorY - where.y) * (vmax - vmin) / pixels;
+    if (v >= vmax || v <= vmin) {
+        v = v >= vmax ? vmax : vmin;
+        anchorValue = v;
+        anchorY = where.y;
+    }
+    dragValue = v;
+    if (v != getValue()) {
+        userChanged(v);
     }
     return kMouseEventHandled;
 }

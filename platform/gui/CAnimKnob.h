@@ -35,7 +35,12 @@ protected:
     CPoint offset;
 
 private:
-    // The drag's own value: moving past an end and back turns the knob at once on the way back.
-    float dragValue = 0.0f;
+    // The drag measures from an anchor (the press, then each end reached and each change of
+    // Shift), so that the value does not drift over many small moves, and moving past an
+    // end and back turns the knob at once on the way back.
+    float anchorValue = 0.0f;
+    CCoord anchorY = 0;
+    bool anchorFine = false;
     CCoord lastY = 0;
+    float dragValue = 0.0f;
 };

@@ -1,0 +1,62 @@
+// tensora-snapshot: draws the instrument's window in memory and writes it to a PNG file.
+#include <cstdio>
+#include <string>
+
+#include "platform/gui/CFrame.h"
+#include "tools/tensora-snapshot/PngFile.h"
+#include "tools/tensora-snapshot/SnapshotOptions.h"
+#include "tools/tensora-snapshot/SnapshotScene.h"
+
+namespace {
+
+// Nearest neighbour: every pixel becomes a square, for a closer look.
+FrameBuffer enlarged(const FrameBuffer& picture, int scale)
+{
+    FrameBuffer out(picture.width() * scale, picture.height() * scale);
+    for (CCoord y = 0; y < out.height(); ++y) {
+        const std::uint32_t* in = picture.row(y / scale);
+        std::uint32_t* row = out.row(y);
+        for (CCoord x = 0; x < out.width(); ++x) {
+            row[x] = in[x / scale];
+        }
+    }
+    return out;
+}
+
+int fail(const std::string& message, int code = 1)
+{
+    std::fprintf(stderr, "tensora-snapshot: %s\n", message.c_str());
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SnapshotOptions options;
+    std::string error;
+    if (!parseSnapshotOptions(argc, argv, options, error)) {
+        return fail(error, 2);
+    }
+    if (options.help) {
+        std::fputs(snapshotUsage(), stdout);
+        return 0;
+    }
+    std::unique_ptr<SnapshotScene> scene = makeScene(options.scene, error);
+    if (scene == nullptr) {
+        return fail(error);
+    }
+    if (options.list) {
+        scene->list(stdout);
+        return 0;
+    }
+    if (!runActions(*scene, options.actions, error)) {
+        return fail(error);
+    }
+    scene->idle();
+    const FrameBuffer& picture = scene->frame().getFrameBuffer();
+    if (!writePng(options.output, options.scale == 1 ? picture : enlarged(picture, options.scale), error)) {
+        return fail(error);
+    }
+    return 0;
+}
