@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Tensora.dll for 32-bit Windows, checks what it exports and imports, plays a fixed
+# Builds Tensora.dll for 32-bit Windows, checks what it exports and imports and that it
+# carries the editor's bitmaps (found under Wine as the module finds them), plays a fixed
 # script into it under Wine with a Windows build of our render host, plays the same script
 # into the Linux build's Tensora.so, and compares the two renderings sample by sample.
 # Then the editor window: a Windows host opens a test module's editor under Wine on a
@@ -104,10 +105,12 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== Wine ($(wine --version))"
-cp "$dll" "$win_build/host/WineRender.exe" "$scratch/"
+cp "$dll" "$win_build/host/WineRender.exe" "$win_build/host/BitmapResourceCheck.exe" "$scratch/"
 cd "$scratch"
 timeout -k 10 300 wineboot --init </dev/null >wineboot.log 2>&1 ||
   { cat wineboot.log >&2; fail "could not set up a Wine prefix"; }
+timeout -k 10 300 wine BitmapResourceCheck.exe Tensora.dll </dev/null ||
+  fail "the editor's bitmaps of Tensora.dll are missing or wrong (status $?)"
 timeout -k 10 300 wine WineRender.exe Tensora.dll wine.raw </dev/null ||
   fail "WineRender.exe failed under Wine (status $?)"
 

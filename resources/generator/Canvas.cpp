@@ -23,11 +23,9 @@ std::uint32_t Canvas::pixel(int x, int y) const
     cairo_surface_flush(image);
     const unsigned char* data = cairo_image_surface_get_data(image);
     const int stride = cairo_image_surface_get_stride(image);
-    std::uint32_t value = 0;
     const unsigned char* p = data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4;
     // CAIRO_FORMAT_RGB24 keeps each pixel as a native 32-bit word 0x00RRGGBB.
-    value = *reinterpret_cast<const std::uint32_t*>(p);
-    return value & 0xFFFFFFu;
+    return *reinterpret_cast<const std::uint32_t*>(p) & 0xFFFFFFu;
 }
 
 namespace {

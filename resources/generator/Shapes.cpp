@@ -64,7 +64,7 @@ void drawKey(cairo_t* cr, double x, double y, double width, double height, bool 
     cairo_set_line_width(cr, 1);
     cairo_move_to(cr, x + 1.5 + radius / 2, y + 1.5);
     cairo_line_to(cr, x + width - 1.5 - radius / 2, y + 1.5);
-    setColour(cr, sunken ? 0x8A8A8A : 0xFFFFFF, sunken ? 0.9 : 0.9);
+    setColour(cr, sunken ? 0x8A8A8A : 0xFFFFFF, 0.9);
     cairo_stroke(cr);
     if (!sunken) {
         cairo_move_to(cr, x + 1.5 + radius / 2, y + height - 1.5);
