@@ -36,8 +36,10 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 mkfifo "$scratch/display"
+# -noreset: a server resets when its last client goes and refuses connections meanwhile, so
+# a test that closes everything and connects again would find no server on a busy machine.
 # shellcheck disable=SC2086 # the runner and the options are words
-$runner Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp $options 3>"$scratch/display" >"$scratch/log" 2>&1 &
+$runner Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset $options 3>"$scratch/display" >"$scratch/log" 2>&1 &
 server=$!
 if ! read -r number <"$scratch/display"; then
   cat "$scratch/log" >&2
