@@ -264,19 +264,6 @@ void CFrame::idle()
     present(drawDirty());
 }
 
-CView* CFrame::viewForPress(const CPoint& where) const
-{
-    if (modalView != nullptr) {
-        return modalView->hitTest(where) ? modalView : nullptr;
-    }
-    for (auto it = views.rbegin(); it != views.rend(); ++it) {
-        if ((*it)->hitTest(where)) {
-            return *it;
-        }
-    }
-    return nullptr;
-}
-
 CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
     if (mouseView != nullptr) {

@@ -66,6 +66,12 @@ public:
     const FrameBuffer& getFrameBuffer() const { return buffer; }
 
     // Mouse input, in frame coordinates: from the window, or from a test or snapshot.
+    // A press goes to the topmost view whose hitTest takes it (the modal view alone while
+    // one is set); a view that answers kMouseEventHandled then receives every move and the
+    // release, wherever the pointer goes, until the button that began it is released. For
+    // a press or a release, buttons holds the button concerned (a release with no button
+    // bits ends the drag as well) and the modifier keys; for a move, the buttons held.
+    // The wheel goes to the topmost view under the pointer, and to none during a drag.
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
@@ -81,8 +87,6 @@ private:
     void windowWheel(CPoint where, float distance, CButtonState buttons) override;
     void windowTimer() override;
 
-    // The topmost view that takes a press at where (the modal view alone while it is set).
-    CView* viewForPress(const CPoint& where) const;
     void drawArea(CDrawContext& context, const CRect& area);
     void present(const CRect& area);
 
