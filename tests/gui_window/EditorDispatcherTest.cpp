@@ -1,6 +1,8 @@
 // The editor window through the dispatcher, as a Linux host drives it: a plug-in module
 // loaded through its entry, effEditGetRect, effEditOpen with a top-level window's id,
-// effEditIdle, effEditClose, and the pointer moved by XTest. Runs on a private Xvfb.
+// effEditIdle, effEditClose, and the pointer moved by XTest. What the module's frame holds
+// after a gesture is compared with a frame of the test's own, with the same controls, that
+// gets the same events directly. Runs on a private Xvfb.
 //
 // With TENSORA_EDITOR_IMAGE set, the scripted gesture also writes the frame buffer it left
 // there (raw 0xAARRGGBB words, rows from the top), for the comparison with the Windows build.
@@ -9,14 +11,18 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/gui/CFrame.h"
 #include "tests/gui_window/EditorScript.h"
+#include "tests/gui_window/FixtureLayout.h"
 #include "tests/gui_window/WindowFixtureQueries.h"
 #include "tests/gui_window/X11TestHost.h"
 #include "tools/vsthost/PluginModule.h"
@@ -28,10 +34,68 @@ constexpr int kHeight = 300;
 constexpr int kHostX = 30;
 constexpr int kHostY = 50;
 
-VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+struct HostCall
 {
-    return opcode == audioMasterVersion ? 2400 : 0;
+    VstInt32 opcode;
+    VstInt32 index;
+    float value;
+};
+std::vector<HostCall> hostCalls;
+
+VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt)
+{
+    if (opcode == audioMasterVersion) {
+        return 2400;
+    }
+    hostCalls.push_back({opcode, index, opt});
+    return 0;
 }
+
+std::vector<float> automated(VstInt32 index)
+{
+    std::vector<float> values;
+    for (const HostCall& call : hostCalls) {
+        if (call.opcode == audioMasterAutomate && call.index == index) {
+            values.push_back(call.value);
+        }
+    }
+    return values;
+}
+
+int gestureCalls(VstInt32 opcode, VstInt32 index)
+{
+    return static_cast<int>(std::count_if(hostCalls.begin(), hostCalls.end(), [&](const HostCall& call) {
+        return call.opcode == opcode && call.index == index;
+    }));
+}
+
+// The fixture's controls in a frame without a window, fed the events directly.
+class ReferenceEditor : public CControlListener
+{
+public:
+    ReferenceEditor() : frame(CRect(0, 0, kWidth, kHeight), nullptr, nullptr)
+    {
+        controls = buildFixtureLayout(frame, this);
+        frame.drawDirty();
+    }
+    void valueChanged(CDrawContext*, CControl* control) override { followFixtureChange(controls, control); }
+
+    void receive(const std::vector<WindowEvent>& events)
+    {
+        for (WindowEvent e : events) {
+            switch (e.kind) {
+            case WindowEvent::Down: frame.onMouseDown(e.where, e.buttons); break;
+            case WindowEvent::Up: frame.onMouseUp(e.where, e.buttons); break;
+            case WindowEvent::Moved: frame.onMouseMoved(e.where, e.buttons); break;
+            case WindowEvent::Wheel: frame.onWheel(e.where, e.distance, e.buttons); break;
+            }
+        }
+        frame.drawDirty();
+    }
+
+    CFrame frame;
+    FixtureControls controls;
+};
 
 int sentinelCalls = 0;
 int sentinelHandler(Display*, XErrorEvent*)
@@ -46,6 +110,7 @@ protected:
     void SetUp() override
     {
         sentinelCalls = 0;
+        hostCalls.clear();
         previousHandler = XSetErrorHandler(sentinelHandler);
         host = std::make_unique<X11TestHost>();
         ASSERT_NE(host->display(), nullptr) << "no X server (run under tests/support/with-xvfb.sh)";
@@ -66,6 +131,8 @@ protected:
     bool open() { return module->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(hostWindow)) == 1; }
     void idle() { module->dispatch(effEditIdle); }
     void close() { module->dispatch(effEditClose); }
+
+    float parameter(VstInt32 index) const { return module->effect()->getParameter(module->effect(), index); }
 
     Window editorWindow() const { return static_cast<Window>(module->dispatch(effVendorSpecific, kFixtureWindow)); }
 
@@ -170,7 +237,7 @@ TEST_F(EditorThroughTheDispatcher, TheRectangleIsKnownBeforeTheWindowOpens)
     EXPECT_TRUE(host->childrenOf(hostWindow).empty());
 }
 
-TEST_F(EditorThroughTheDispatcher, AScriptedGestureReachesTheFrameAndTheScreenShowsIt)
+TEST_F(EditorThroughTheDispatcher, AScriptedGestureReachesTheControlsAndTheScreenShowsThem)
 {
     ASSERT_TRUE(open());
     ASSERT_EQ(host->childrenOf(hostWindow), std::vector<Window>{editorWindow()});
@@ -182,8 +249,27 @@ TEST_F(EditorThroughTheDispatcher, AScriptedGestureReachesTheFrameAndTheScreenSh
     EXPECT_EQ(withoutHovering(received()), expected);
     EXPECT_TRUE(screenShowsFrameBuffer());
 
+    // The controls did what the same events do to a frame of our own.
+    ReferenceEditor reference;
+    reference.receive(expected);
+    for (int index = 0; index < kFixtureParameters; ++index) {
+        EXPECT_EQ(parameter(index), reference.controls.byParameter(index)->getValue()) << "parameter " << index;
+    }
+    const auto pixels = frameBuffer();
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), reference.frame.getFrameBuffer().data()))
+        << "the frame buffer is not the one the same events draw";
+
+    // And that is what a musician expects of them.
+    EXPECT_GT(parameter(kKnobParameter), 0.25f) << "dragged up";
+    EXPECT_GE(gestureCalls(audioMasterBeginEdit, kKnobParameter), 1);
+    EXPECT_EQ(gestureCalls(audioMasterBeginEdit, kKnobParameter), gestureCalls(audioMasterEndEdit, kKnobParameter));
+    EXPECT_EQ(automated(kKickParameter), (std::vector<float>{1.0f, 0.0f}));
+    EXPECT_EQ(parameter(kMovieParameter), 0.25f);
+    EXPECT_LT(parameter(kSliderParameter), 0.5f) << "a click low on the track";
+    EXPECT_EQ(parameter(kSplashParameter), 1.0f);
+    EXPECT_EQ(module->dispatch(effVendorSpecific, kFixtureModal), 1);
+
     if (const char* path = std::getenv("TENSORA_EDITOR_IMAGE")) {
-        const auto pixels = frameBuffer();
         std::FILE* file = std::fopen(path, "wb");
         ASSERT_NE(file, nullptr) << path;
         EXPECT_EQ(std::fwrite(pixels.data(), 4, pixels.size(), file), pixels.size());
@@ -193,6 +279,19 @@ TEST_F(EditorThroughTheDispatcher, AScriptedGestureReachesTheFrameAndTheScreenSh
     close();
     EXPECT_TRUE(host->childrenOf(hostWindow).empty());
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
+}
+
+TEST_F(EditorThroughTheDispatcher, AValueTheHostSetsIsOnScreenAfterTheNextIdle)
+{
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(screenShowsFrameBuffer());
+    const auto before = frameBuffer();
+    module->effect()->setParameter(module->effect(), kKnobParameter, 1.0f);
+    idle();
+    const auto after = frameBuffer();
+    EXPECT_GT(host->differingPixels(editorWindow(), before.data(), kWidth, kHeight, CRect(47, 25, 75, 53)), 0);
+    EXPECT_EQ(host->differingPixels(editorWindow(), after.data(), kWidth, kHeight, CRect(0, 0, kWidth, kHeight)), 0);
+    close();
 }
 
 // Hosts close and open again at once, with no idle call in between, and often.

@@ -18,20 +18,33 @@ struct ScriptStep
 
 inline const std::vector<ScriptStep>& editorScript()
 {
+    // Over the fixture's controls (FixtureLayout.h).
     static const std::vector<ScriptStep> steps{
-        {ScriptStep::Press, {60, 40}, kLButton, 0},
-        {ScriptStep::Move, {75, 52}, 0, 0},
-        {ScriptStep::Move, {120, 100}, 0, 0},
-        {ScriptStep::Move, {-15, 130}, 0, 0}, // the drag leaves the window and goes on
-        {ScriptStep::Move, {140, 110}, 0, 0},
-        {ScriptStep::Release, {140, 110}, kLButton, 0},
-        {ScriptStep::Wheel, {200, 150}, kShift, 1.0f},
-        {ScriptStep::Wheel, {210, 160}, kShift, 1.0f},
-        {ScriptStep::Wheel, {220, 170}, 0, -1.0f},
-        {ScriptStep::Press, {300, 250}, kRButton | kControl, 0},
-        {ScriptStep::Release, {300, 250}, kRButton | kControl, 0},
-        {ScriptStep::Press, {330, 40}, kMButton | kAlt, 0},
-        {ScriptStep::Release, {330, 40}, kMButton | kAlt, 0},
+        // The knob, dragged up, out of the window and on.
+        {ScriptStep::Press, {61, 39}, kLButton, 0},
+        {ScriptStep::Move, {61, 30}, 0, 0},
+        {ScriptStep::Move, {62, 15}, 0, 0},
+        {ScriptStep::Move, {-15, 5}, 0, 0},
+        {ScriptStep::Move, {62, -12}, 0, 0},
+        {ScriptStep::Release, {62, -12}, kLButton, 0},
+        // The wheel over the knob, finer with Shift, and over the slider.
+        {ScriptStep::Wheel, {61, 39}, kShift, 1.0f},
+        {ScriptStep::Wheel, {60, 40}, 0, -1.0f},
+        {ScriptStep::Wheel, {340, 200}, 0, 1.0f},
+        // The kick button, with Control held: the movie bitmap steps.
+        {ScriptStep::Press, {200, 167}, kLButton | kControl, 0},
+        {ScriptStep::Release, {200, 167}, kLButton | kControl, 0},
+        // A free click low on the slider's track.
+        {ScriptStep::Press, {340, 240}, kLButton, 0},
+        {ScriptStep::Release, {340, 240}, kLButton, 0},
+        // Other buttons and Alt, where no control lies.
+        {ScriptStep::Press, {300, 280}, kMButton | kAlt, 0},
+        {ScriptStep::Release, {300, 280}, kMButton | kAlt, 0},
+        {ScriptStep::Press, {150, 285}, kRButton, 0},
+        {ScriptStep::Release, {150, 285}, kRButton, 0},
+        // The splash screen's click area: it shows.
+        {ScriptStep::Press, {200, 100}, kLButton, 0},
+        {ScriptStep::Release, {200, 100}, kLButton, 0},
     };
     return steps;
 }

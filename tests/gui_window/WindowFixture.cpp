@@ -1,16 +1,17 @@
-// A plug-in module whose editor is a small stand-in for the toolkit's frame: a 400 x 300
-// buffer showing a test picture, in a system window, that marks where each press, release,
-// drag and wheel turn landed (so that the picture tells what the window delivered) and
-// records the events for the host to ask about (WindowFixtureQueries.h). Built for Linux
-// and for Windows, and loaded through its exported entry as a host loads a plug-in.
+// A plug-in module with a small editor: a frame in the host's window with one control of
+// each kind (FixtureLayout.h), drawn from test bitmaps so that it needs no resources. Its
+// controls drive its parameters as an instrument's do (automation with begin and end of
+// each gesture), and the host may ask what the frame received and holds
+// (WindowFixtureQueries.h). Built for Linux and for Windows, and loaded through its
+// exported entry as a host loads a plug-in.
 #include <cstring>
-#include <memory>
 
-#include "platform/gui/FrameBuffer.h"
-#include "platform/gui/PlatformWindow.h"
+#include "platform/gui/CControlListener.h"
+#include "platform/gui/CFrame.h"
 #include "platform/os/PluginExport.h"
 #include "platform/vst/AEffGUIEditor.h"
 #include "platform/vst/AudioEffectX.h"
+#include "tests/gui_window/FixtureLayout.h"
 #include "tests/gui_window/WindowFixtureQueries.h"
 #include "tests/gui_window/WindowTestSupport.h"
 
@@ -18,133 +19,99 @@ namespace {
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
+constexpr float kInitialValues[kFixtureParameters] = {0.25f, 0.0f, 0.0f, 0.5f, 0.0f};
 
-class StandInFrame final : public WindowEvents
+// Writes down every mouse event its window hands it.
+class RecordingFrame final : public CFrame
 {
 public:
-    explicit StandInFrame(void* parent) : buffer(kWidth, kHeight)
-    {
-        fillPattern(buffer, 0);
-        window = PlatformWindow::create(parent, buffer, *this);
-    }
+    RecordingFrame(void* parent, AEffGUIEditor* editor) : CFrame(CRect(0, 0, kWidth, kHeight), parent, editor) {}
 
-    bool hasWindow() const { return window != nullptr; }
-    PlatformWindow* platformWindow() const { return window.get(); }
-    const FrameBuffer& pixels() const { return buffer; }
-    const RecordingEvents& received() const { return record; }
-
-    void idle()
-    {
-        window->pumpEvents();
-        flush();
-    }
-
-    void windowMouseDown(CPoint where, CButtonState buttons) override
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override
     {
         record.windowMouseDown(where, buttons);
-        mark(where, 6, 0xffffffffu);
+        return CFrame::onMouseDown(where, buttons);
     }
-    void windowMouseUp(CPoint where, CButtonState buttons) override
+    CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override
     {
         record.windowMouseUp(where, buttons);
-        mark(where, 6, 0xff000000u);
+        return CFrame::onMouseUp(where, buttons);
     }
-    void windowMouseMoved(CPoint where, CButtonState buttons) override
+    CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override
     {
         record.windowMouseMoved(where, buttons);
-        if (buttons & (kLButton | kMButton | kRButton)) {
-            mark(where, 2, 0xff808080u);
-        }
+        return CFrame::onMouseMoved(where, buttons);
     }
-    void windowWheel(CPoint where, float distance, CButtonState buttons) override
+    bool onWheel(const CPoint& where, float distance, const CButtonState& buttons) override
     {
         record.windowWheel(where, distance, buttons);
-        mark(where, 4, distance > 0 ? 0xffff0000u : 0xff0000ffu);
-    }
-    void windowTimer() override
-    {
-        record.windowTimer();
-        flush();
+        return CFrame::onWheel(where, distance, buttons);
     }
 
-private:
-    void mark(CPoint where, int size, std::uint32_t colour)
-    {
-        const CRect spot = CRect(where.x - size / 2, where.y - size / 2, where.x + size - size / 2,
-                                 where.y + size - size / 2)
-                               .intersect(buffer.bounds());
-        for (CCoord y = spot.top; y < spot.bottom; ++y) {
-            for (CCoord x = spot.left; x < spot.right; ++x) {
-                buffer.row(y)[x] = colour;
-            }
-        }
-        dirty = dirty.unite(spot);
-    }
-
-    void flush()
-    {
-        if (!dirty.isEmpty()) {
-            window->present(dirty);
-            dirty = CRect();
-        }
-    }
-
-    FrameBuffer buffer;
     RecordingEvents record;
-    CRect dirty;
-    std::unique_ptr<PlatformWindow> window;
 };
 
-class FixtureEditor final : public AEffGUIEditor
+class FixtureEffect;
+
+class FixtureEditor final : public AEffGUIEditor, public CControlListener
 {
 public:
-    explicit FixtureEditor(AudioEffect* effect) : AEffGUIEditor(effect) { rect = ERect{0, 0, kHeight, kWidth}; }
+    explicit FixtureEditor(FixtureEffect* effect);
     ~FixtureEditor() override { close(); }
 
-    bool open(void* ptr) override
+    bool open(void* ptr) override;
+    void close() override;
+    void idle() override;
+
+    void valueChanged(CDrawContext* context, CControl* control) override;
+    void controlBeginEdit(CControl* control) override;
+    void controlEndEdit(CControl* control) override;
+
+    // A value the host set.
+    void setParameter(VstInt32 index, float value) override
     {
-        AEffGUIEditor::open(ptr);
-        auto made = std::make_unique<StandInFrame>(ptr);
-        if (!made->hasWindow()) {
-            return false;
-        }
-        standIn = std::move(made);
-        return true;
-    }
-    void close() override
-    {
-        standIn.reset();
-        AEffGUIEditor::close();
-    }
-    void idle() override
-    {
-        if (standIn) {
-            standIn->idle();
+        if (CControl* control = controls.byParameter(index)) {
+            control->setValue(value);
         }
     }
 
-    StandInFrame* frame() const { return standIn.get(); }
+    RecordingFrame* recordingFrame() const { return static_cast<RecordingFrame*>(frame); }
 
 private:
-    std::unique_ptr<StandInFrame> standIn;
+    FixtureEffect* owner;
+    FixtureControls controls;
 };
 
 class FixtureEffect final : public AudioEffectX
 {
 public:
-    explicit FixtureEffect(audioMasterCallback host) : AudioEffectX(host, 1, 1)
+    explicit FixtureEffect(audioMasterCallback host) : AudioEffectX(host, 1, kFixtureParameters)
     {
         setUniqueID(fourCharCode("TsWn"));
-        editorOfOurs = new FixtureEditor(this); // the base owns it
+        std::memcpy(values, kInitialValues, sizeof values);
+        ourEditor = new FixtureEditor(this); // the base owns it
     }
+
+    void setParameter(VstInt32 index, float value) override
+    {
+        if (index >= 0 && index < kFixtureParameters) {
+            values[index] = value;
+            ourEditor->setParameter(index, value);
+        }
+    }
+    float getParameter(VstInt32 index) override
+    {
+        return index >= 0 && index < kFixtureParameters ? values[index] : 0.0f;
+    }
+    void gesture(VstInt32 opcode, VstInt32 index) { callHost(opcode, index); }
 
     VstIntPtr vendorSpecific(VstInt32 query, VstIntPtr value, void* ptr, float) override
     {
-        StandInFrame* frame = editorOfOurs->frame();
+        RecordingFrame* frame = ourEditor->recordingFrame();
         if (frame == nullptr) {
             return 0;
         }
-        const auto& events = frame->received().recorded();
+        const auto& events = frame->record.recorded();
         switch (query) {
         case kFixtureEvent:
             if (ptr != nullptr && value >= 0 && value < static_cast<VstIntPtr>(events.size())) {
@@ -155,20 +122,78 @@ public:
             if (ptr == nullptr) {
                 return 0;
             }
-            std::memcpy(ptr, frame->pixels().data(), static_cast<std::size_t>(kWidth) * kHeight * 4);
+            std::memcpy(ptr, frame->getFrameBuffer().data(), static_cast<std::size_t>(kWidth) * kHeight * 4);
             return 1;
-        case kFixtureTimerCalls:
-            return frame->received().timerCalls();
+        case kFixtureModal:
+            return frame->getModalView() != nullptr ? 1 : 0;
         case kFixtureWindow:
-            return reinterpret_cast<VstIntPtr>(frame->platformWindow()->nativeHandle());
+            return reinterpret_cast<VstIntPtr>(frame->getPlatformWindow()->nativeHandle());
         default:
             return 0;
         }
     }
 
 private:
-    FixtureEditor* editorOfOurs;
+    float values[kFixtureParameters];
+    FixtureEditor* ourEditor;
 };
+
+FixtureEditor::FixtureEditor(FixtureEffect* effect) : AEffGUIEditor(effect), owner(effect)
+{
+    rect = ERect{0, 0, kHeight, kWidth};
+}
+
+bool FixtureEditor::open(void* ptr)
+{
+    close();
+    AEffGUIEditor::open(ptr);
+    auto* made = new RecordingFrame(ptr, this);
+    if (!made->hasWindow()) {
+        delete made;
+        return false;
+    }
+    frame = made;
+    controls = buildFixtureLayout(*made, this);
+    for (int index = 0; index < kFixtureParameters; ++index) {
+        controls.byParameter(index)->setValue(owner->getParameter(index));
+    }
+    controls.display->setValue(controls.knob->getValue());
+    return true;
+}
+
+void FixtureEditor::close()
+{
+    controls = FixtureControls();
+    delete frame;
+    frame = nullptr;
+    AEffGUIEditor::close();
+}
+
+void FixtureEditor::idle()
+{
+    AEffGUIEditor::idle();
+    if (frame != nullptr) {
+        frame->idle();
+    }
+}
+
+void FixtureEditor::valueChanged(CDrawContext*, CControl* control)
+{
+    owner->setParameterAutomated(static_cast<VstInt32>(control->getTag()), control->getValue());
+    if (CControl* follower = followFixtureChange(controls, control)) {
+        owner->setParameterAutomated(static_cast<VstInt32>(follower->getTag()), follower->getValue());
+    }
+}
+
+void FixtureEditor::controlBeginEdit(CControl* control)
+{
+    owner->gesture(audioMasterBeginEdit, static_cast<VstInt32>(control->getTag()));
+}
+
+void FixtureEditor::controlEndEdit(CControl* control)
+{
+    owner->gesture(audioMasterEndEdit, static_cast<VstInt32>(control->getTag()));
+}
 
 AEffect* createWindowFixture(audioMasterCallback host)
 {

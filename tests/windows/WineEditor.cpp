@@ -2,8 +2,9 @@
 // entry, opens the editor in a top-level window of its own, plays the scripted gesture into
 // it with window messages, and reads the window's pixels back. It checks what a Windows host
 // relies on (a child window of the module's own class, capture during a drag, the wheel,
-// the redraw timer while no idle calls come, nothing left after close, the class gone with
-// the module) and writes two pictures for the comparison with the Linux build.
+// the controls' values, redrawing while no idle calls come, nothing left after close, the
+// class gone with the module) and writes two pictures for the comparison with the Linux
+// build, which must draw the same from the same gesture.
 //   WineEditor <window fixture module> <window pixels file> <frame buffer file>
 // Pictures: raw 0xAARRGGBB words, rows from the top, 400 x 300.
 // Exit status: 0 every check passed, 1 a check failed, 2 bad arguments, 3 a file could not
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "tests/gui_window/EditorScript.h"
+#include "tests/gui_window/FixtureLayout.h"
 #include "tests/gui_window/WindowFixtureQueries.h"
 #include "tools/vsthost/PluginModule.h"
 
@@ -105,7 +107,9 @@ public:
     void idle() { module.dispatch(effEditIdle); }
     void close() { module.dispatch(effEditClose); }
     HWND window() const { return reinterpret_cast<HWND>(module.dispatch(effVendorSpecific, kFixtureWindow)); }
-    int timerCalls() const { return static_cast<int>(module.dispatch(effVendorSpecific, kFixtureTimerCalls)); }
+    bool modal() const { return module.dispatch(effVendorSpecific, kFixtureModal) == 1; }
+    float parameter(VstInt32 index) const { return module.effect()->getParameter(module.effect(), index); }
+    void setParameter(VstInt32 index, float value) { module.effect()->setParameter(module.effect(), index, value); }
 
     std::vector<WindowEvent> received() const
     {
@@ -304,6 +308,11 @@ bool scriptedGesture(PluginModule& module, const char* windowFile, const char* b
     check(differing(shown, buffer) == 0,
           "the window shows " + std::to_string(differing(shown, buffer)) + " pixels other than the frame buffer's");
     const bool written = writePicture(windowFile, shown) && writePicture(bufferFile, buffer);
+    check(editor.parameter(kKnobParameter) > 0.25f, "the knob did not follow the drag up");
+    check(editor.parameter(kKickParameter) == 0.0f && editor.parameter(kMovieParameter) == 0.25f,
+          "the kick button did not step the movie bitmap");
+    check(editor.parameter(kSliderParameter) < 0.5f, "the slider did not go where the click landed");
+    check(editor.parameter(kSplashParameter) == 1.0f && editor.modal(), "the splash screen does not show");
 
     // Another window takes the mouse in mid-drag: the frame hears the release.
     const std::size_t before = editor.received().size();
@@ -316,10 +325,20 @@ bool scriptedGesture(PluginModule& module, const char* windowFile, const char* b
     SendMessageW(window, WM_LBUTTONUP, 0, pointParameter(CPoint(10, 12)));
     check(editor.received().size() == before + 2, "a release after the drag ended reached the frame again");
 
-    // A host in a modal loop sends no idle calls: the window's timer still reaches the frame.
-    const int timers = editor.timerCalls();
+    // A host in a modal loop sends no idle calls: what changes is drawn all the same, the
+    // frame after the splash screen goes, then values the host sets.
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, pointParameter(CPoint(200, 100)));
+    SendMessageW(window, WM_LBUTTONUP, 0, pointParameter(CPoint(200, 100)));
+    check(!editor.modal(), "a click on the splash screen does not end it");
+    pumpMessagesFor(300);
+    check(differing(screenPixels(window), editor.frameBuffer()) == 0, "the timer did not redraw the frame");
+    const auto beforePush = screenPixels(window);
+    editor.setParameter(kKnobParameter, 0.0f);
+    editor.setParameter(kSliderParameter, 1.0f);
     pumpMessagesFor(400);
-    check(editor.timerCalls() > timers, "the window's timer does not reach the frame");
+    const auto afterPush = screenPixels(window);
+    check(differing(afterPush, beforePush) > 0, "a value set while no idle calls came was not drawn");
+    check(differing(afterPush, editor.frameBuffer()) == 0, "the window does not show the frame buffer after the timer");
 
     editor.close();
     check(!IsWindow(window) && GetWindow(host, GW_CHILD) == nullptr, "effEditClose left a window behind");
