@@ -23,6 +23,7 @@
 #include "editor/StringSynthEditor.h"
 #include "platform/gui/CFrame.h"
 #include "plugin/StringSynth.h"
+#include "tests/editor_window/InstrumentSession.h"
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -57,6 +58,27 @@ public:
     {
         editor->getFrame()->onMouseDown(where, kLButton);
         editor->getFrame()->onMouseUp(where, kLButton);
+        draw();
+    }
+    // A step of the session, as the window would pass it on.
+    void play(const SessionStep& step)
+    {
+        CFrame* frame = editor->getFrame();
+        CPoint where = step.where;
+        switch (step.kind) {
+        case SessionStep::Press:
+            frame->onMouseDown(where, kLButton);
+            break;
+        case SessionStep::Move:
+            frame->onMouseMoved(where, kLButton);
+            break;
+        case SessionStep::Release:
+            frame->onMouseUp(where, kLButton);
+            break;
+        case SessionStep::Wheel:
+            frame->onWheel(where, step.notches, 0);
+            break;
+        }
         draw();
     }
     float getParameter(VstInt32 index) { return synth.getParameter(index); }
@@ -173,11 +195,48 @@ protected:
         XSync(display, False);
         settle();
     }
-    void button(bool press)
+    void button(bool press, unsigned int number = 1)
     {
-        XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
+        XTestFakeButtonEvent(display, number, press ? True : False, CurrentTime);
         XSync(display, False);
         settle();
+    }
+    void play(const SessionStep& step)
+    {
+        switch (step.kind) {
+        case SessionStep::Press:
+            moveTo(step.where);
+            button(true);
+            break;
+        case SessionStep::Move:
+            moveTo(step.where);
+            break;
+        case SessionStep::Release:
+            moveTo(step.where);
+            button(false);
+            break;
+        case SessionStep::Wheel:
+            moveTo(step.where);
+            button(true, step.notches > 0 ? 4 : 5);
+            button(false, step.notches > 0 ? 4 : 5);
+            break;
+        }
+    }
+    std::vector<std::uint32_t> screen(Window editorWindow)
+    {
+        XSync(display, False);
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+        XImage* shot = XGetImage(display, editorWindow, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        if (shot != nullptr) {
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    pixels[static_cast<std::size_t>(y) * kWidth + x] =
+                        0xff000000u | static_cast<std::uint32_t>(XGetPixel(shot, x, y) & 0xffffff);
+                }
+            }
+            XDestroyImage(shot);
+        }
+        return pixels;
     }
     void click(CPoint where)
     {
@@ -377,6 +436,44 @@ TEST_F(EditorWindowTest, TheAboutScreenBlocksEveryOtherClick)
     reference.click({200, 150});
     EXPECT_TRUE(shows(window, reference.pixels()));
     EXPECT_EQ(differingPixels(window, first, {0, 0, kWidth, kHeight}), 0);
+    closeEditor();
+}
+
+// The session the Windows build plays under Wine (scripts/check-windows.sh compares the two);
+// with TENSORA_EDITOR_SESSION set, its outcome is written to that path + .txt and .raw.
+TEST_F(EditorWindowTest, ASessionOfClicksEndsWhereTheWindowInMemoryEnds)
+{
+    const Window window = openEditor();
+    ASSERT_NE(window, 0u);
+    host.clearCalls();
+    ReferenceWindow reference;
+    for (const SessionStep& step : instrumentSession()) {
+        play(step);
+        reference.play(step);
+    }
+    EXPECT_TRUE(shows(window, reference.pixels()));
+
+    float parameters[16];
+    for (VstInt32 i = 0; i < 16; ++i) {
+        parameters[i] = host.getParameter(i);
+        EXPECT_EQ(parameters[i], reference.getParameter(i)) << "parameter " << i;
+    }
+    EXPECT_EQ(parameters[10], 0.3f);
+    EXPECT_NEAR(parameters[4], std::log(10.0) / std::log(50.0), 1e-6); // tension, in its halved range
+    std::vector<SessionCall> calls;
+    for (const HostCall& call : gestureCalls()) {
+        calls.push_back({call.opcode, call.index, call.opt});
+    }
+    // Four gestures: the knob, the key, the wheel, the slider; nothing from the pages.
+    int begins = 0;
+    for (const SessionCall& call : calls) {
+        begins += call.opcode == audioMasterBeginEdit ? 1 : 0;
+    }
+    EXPECT_EQ(begins, 4);
+
+    if (const char* stem = std::getenv("TENSORA_EDITOR_SESSION")) {
+        EXPECT_TRUE(writeSessionFiles(stem, sessionReport(parameters, calls), screen(window)));
+    }
     closeEditor();
 }
 
