@@ -151,6 +151,7 @@ TEST_F(EditorTest, CloseReleasesEveryControlAndBitmapOnEitherPage)
 
     for (int cycle = 0; cycle < 3; ++cycle) {
         ASSERT_TRUE(editor->openWithoutWindow());
+        frame = editor->getFrame();
         if (cycle % 2 == 1) {
             click(centre(kPageButton)); // close while the borders page shows
             ASSERT_TRUE(editor->isBordersPageShown());
@@ -175,7 +176,8 @@ TEST_F(EditorTest, CloseReleasesEveryControlAndBitmapOnEitherPage)
 TEST_F(EditorTest, OpeningAgainWithoutACloseStartsAfresh)
 {
     ASSERT_TRUE(editor->openWithoutWindow());
-    EXPECT_NE(editor->getFrame(), nullptr);
+    frame = editor->getFrame();
+    EXPECT_NE(frame, nullptr);
     EXPECT_EQ(editor->getFrame()->getNbViews(), 31);
     EXPECT_EQ(CView::liveCount(), 61 + 1); // the controls and the frame, once
 }

@@ -39,6 +39,7 @@ TEST_F(EditorTest, OpenShowsTheTypeInForceNotTheFirstFrame)
     synth->setParameter(10, 1.0f);
     synth->setParameter(10, 1.0f); // SIN2
     ASSERT_TRUE(editor->openWithoutWindow());
+    frame = editor->getFrame();
     const CMovieBitmap* indicator = editor->getTypeDisplay();
     EXPECT_EQ(indicator->frameForValue(indicator->getValue()), 2);
 }
