@@ -87,9 +87,16 @@ class InspectableSynth : public StringSynth
 {
 public:
     InspectableSynth() : StringSynth(recordingHost) {}
-    double youngs() const { return youngsModulus; }
-    double stringTension() const { return tension; }
-    double upper(int k) const { return upperBound[k]; }
+    double youngs() const { return state().youngsModulus; }
+    double stringTension() const { return state().tension; }
+
+private:
+    ControlState state() const
+    {
+        ControlState s;
+        control.read(s);
+        return s;
+    }
 };
 
 class EditorTest : public ::testing::Test
