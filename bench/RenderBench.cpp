@@ -4,7 +4,8 @@
 //   (c) all 128 strings releasing at once after a glissando, T60 2 s, 150 modes each;
 //   (d) nothing sounding.
 // Each workload measures, in the same run, the plain scalar loop and the machine-limit loop
-// on the same mode updates. Counters:
+// on the same mode updates, just before and just after the instrument (the two means count),
+// so that other work on the machine weighs on all three alike. Counters:
 //   ns_per_frame   processing time per frame
 //   Gupdates       mode updates per second, in billions
 //   realtime       seconds of audio per second of processing (44100 Hz)
@@ -82,10 +83,8 @@ double seconds()
 }
 
 // Seconds per block of the plain loop on copies of the instrument's sounding strings.
-double plainSecondsPerBlock(BenchSynth& synth, double* modeUpdatesPerBlock)
+double plainSecondsPerBlock(std::vector<PlainString>& strings)
 {
-    std::vector<PlainString> strings = copySoundingStrings(synth.strings(), kNumKeys, synth.releaseTime());
-    *modeUpdatesPerBlock = static_cast<double>(modeUpdates(strings, kFrames));
     // The excitation of every copied string is over (positions past the window), so the
     // impulse window of 10 samples stands in for any window.
     double window[10] = {1.0};
@@ -116,6 +115,23 @@ double limitSecondsPerBlock(double modeUpdatesPerBlock)
         now = seconds();
     }
     return (now - start) / blocks;
+}
+
+void report(benchmark::State& state, double updatesPerBlock, double plainSeconds, double limitSeconds);
+
+// The plain loop's and the machine-limit loop's seconds per block on the strings the
+// instrument has sounding now; measured twice, the instrument's loop `run` in between.
+template <typename Run>
+void measure(benchmark::State& state, BenchSynth& synth, Run&& run)
+{
+    std::vector<PlainString> strings = copySoundingStrings(synth.strings(), kNumKeys, synth.releaseTime());
+    const double updates = static_cast<double>(modeUpdates(strings, kFrames));
+    double plain = plainSecondsPerBlock(strings);
+    double limit = limitSecondsPerBlock(updates);
+    run();
+    plain = (plain + plainSecondsPerBlock(strings)) / 2;
+    limit = (limit + limitSecondsPerBlock(updates)) / 2;
+    report(state, updates, plain, limit);
 }
 
 void report(benchmark::State& state, double updatesPerBlock, double plainSeconds, double limitSeconds)
@@ -151,18 +167,16 @@ void BM_A_Program0FourHeldEightReleasing(benchmark::State& state)
     }
     synth.events(keys);
     synth.block(); // the first strike pays for the strings' refit
-    double updates = 0.0;
-    const double plain = plainSecondsPerBlock(synth, &updates);
-    const double limit = limitSecondsPerBlock(updates);
-    int blocks = 0;
-    for (auto _ : state) {
-        if (++blocks == 64) {
-            blocks = 0;
-            synth.events(keys);
+    measure(state, synth, [&] {
+        int blocks = 0;
+        for (auto _ : state) {
+            if (++blocks == 64) {
+                blocks = 0;
+                synth.events(keys);
+            }
+            synth.block();
         }
-        synth.block();
-    }
-    report(state, updates, plain, limit);
+    });
 }
 BENCHMARK(BM_A_Program0FourHeldEightReleasing)->UseRealTime();
 
@@ -178,13 +192,11 @@ void BM_B_Program1ElevenKeys999Harmonics(benchmark::State& state)
     }
     synth.events(keys);
     synth.block();
-    double updates = 0.0;
-    const double plain = plainSecondsPerBlock(synth, &updates);
-    const double limit = limitSecondsPerBlock(updates);
-    for (auto _ : state) {
-        synth.block();
-    }
-    report(state, updates, plain, limit);
+    measure(state, synth, [&] {
+        for (auto _ : state) {
+            synth.block();
+        }
+    });
 }
 BENCHMARK(BM_B_Program1ElevenKeys999Harmonics)->UseRealTime();
 
@@ -211,23 +223,23 @@ void BM_C_AllStringsReleasing150Modes(benchmark::State& state)
     synth.events(offs);
     synth.block();
     all.insert(all.end(), offs.begin(), offs.end());
-    double updates = 0.0;
-    const double plain = plainSecondsPerBlock(synth, &updates);
-    const double limit = limitSecondsPerBlock(updates);
-    int blocks = 0;
-    for (auto _ : state) {
-        // A 2 s release lasts 172 blocks: every 100 the glissando's strings are struck and
-        // released again.
-        if (++blocks == 100) {
-            blocks = 0;
-            synth.events(all);
-        }
-        synth.block();
-    }
-    report(state, updates, plain, limit);
-    if (updates != static_cast<double>(kNumKeys) * 150 * kFrames) {
+    if (modeUpdates(copySoundingStrings(synth.strings(), kNumKeys, 2.0f), kFrames) !=
+        std::int64_t{kNumKeys} * 150 * kFrames) {
         state.SkipWithError("the strings do not have 150 modes each");
+        return;
     }
+    measure(state, synth, [&] {
+        int blocks = 0;
+        for (auto _ : state) {
+            // A 2 s release lasts 172 blocks: every 100 the glissando's strings are struck and
+            // released again.
+            if (++blocks == 100) {
+                blocks = 0;
+                synth.events(all);
+            }
+            synth.block();
+        }
+    });
 }
 BENCHMARK(BM_C_AllStringsReleasing150Modes)->UseRealTime();
 

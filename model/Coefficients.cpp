@@ -51,6 +51,7 @@ void StringModel::initialise()
     if (modeCapacity == 0 && !allocateArrays()) {
         modeCount = 0;
         analyseModes(0, nullptr);
+        ++modesRevision;
         return;
     }
     const int count = harmonicCount < modeNumberLimit ? harmonicCount : modeNumberLimit;
@@ -62,6 +63,7 @@ void StringModel::initialise()
         stateCurrent[i] = 0.0;
         statePrevious[i] = 0.0;
     }
+    ++modesRevision;
 }
 
 namespace {
@@ -145,5 +147,6 @@ int StringModel::recompute()
 
     computeCoefficients(n, modes.get(), recordPoint, coefA1.get(), coefA2.get(), coefB.get());
     modeCount = n;
+    ++modesRevision;
     return 0;
 }

@@ -98,6 +98,9 @@ public:
     std::unique_ptr<double[]> coefA2;
     std::unique_ptr<double[]> coefB;
     std::int32_t modeCapacity = 0; // records and entries the arrays hold
+    // Moves with every rebuild of the modes (initialise, recompute), so that a copy of the
+    // coefficients and states can tell whether it is still the string's.
+    std::uint32_t modesRevision = 0;
 
 private:
     bool allocateArrays();

@@ -26,6 +26,14 @@ struct RenderKernels
                        const double* coefA1, const double* coefA2, const double* coefB, const double* x,
                        double* sums);
 
+    // The lanes of a pack's per-frame vectors (inputs, sums), [4 f + l], written and read
+    // with whole vectors: a single lane stored into a vector the kernel loads next would stall
+    // the load. spreadInput: every lane takes input[f]; setLane: lane `lane` takes input[f];
+    // takeLane: out[f] takes lane `lane`, which becomes +0.0.
+    void (*spreadInput)(std::int32_t frames, const double* input, double* lanes);
+    void (*setLane)(std::int32_t frames, const double* input, std::int32_t lane, double* lanes);
+    void (*takeLane)(std::int32_t frames, double* lanes, std::int32_t lane, double* out);
+
     // One string into the mix, frame by frame: v = sum * velocity / 128 / weightSum, times
     // the frame's release gain when there are gains; mix = mix + v, rounded to single
     // precision.

@@ -58,7 +58,7 @@ bool StringRenderer::allocate()
     const bool made = stateCurrent.make(lanes) && statePrevious.make(lanes) && coefA1.make(lanes) &&
                       coefA2.make(lanes) && coefB.make(lanes) && laneInput.make(piece * kLanes) &&
                       laneSums.make(piece * kLanes) && sums.make(piece * kStrings) && gains.make(piece * kStrings) &&
-                      gain.make(kStrings) && gainFactor.make(kStrings) && guard.make(piece) && mix.make(piece) &&
+                      gain.make(kStrings) && gainFactor.make(kStrings) && guard.make(piece) && input.make(piece) && mix.make(piece) &&
                       mixGuard.make(piece + kMixGuardPeriod);
     if (!made) {
         packCapacity = 0;
@@ -186,24 +186,34 @@ bool StringRenderer::plan(StringModel* models, std::int32_t frames, std::int32_t
 
 void StringRenderer::pack(const StringModel* models)
 {
-    for (std::int32_t lane = 0; lane < kLanes; ++lane) {
-        for (std::int32_t i = 0; i < laneCount[lane]; ++i) {
-            const std::int32_t key = laneKeys[lane][i];
-            const StringModel& m = models[key];
-            const Voice& v = voices[key];
-            const std::int32_t n = m.modeCount;
-            for (std::int32_t j = 0; j < n; ++j) {
-                const std::size_t at = static_cast<std::size_t>(v.row + j) * kLanes + lane;
-                stateCurrent[at] = m.stateCurrent[j];
-                statePrevious[at] = m.statePrevious[j];
-                coefA1[at] = m.coefA1[j];
-                coefA2[at] = m.coefA2[j];
-                coefB[at] = m.coefB[j];
-            }
-            for (std::int32_t row = v.row + n; row < v.row + v.rows; ++row) {
-                clearRow(row, lane);
-            }
+    for (std::int32_t key = 0; key < kStrings; ++key) {
+        const Voice& v = voices[key];
+        PackedCopy& copy = packed[key];
+        if (v.role != Role::Packed) {
+            copy.valid = false;
+            continue;
         }
+        const StringModel& m = models[key];
+        const bool inPlace = copy.valid && copy.lane == v.lane && copy.row == v.row && copy.rows == v.rows &&
+                             copy.modeCount == m.modeCount && copy.revision == m.modesRevision;
+        copy = PackedCopy{true, v.lane, v.row, v.rows, m.modeCount, m.modesRevision};
+        if (inPlace) {
+            continue;
+        }
+        const std::int32_t n = m.modeCount;
+        for (std::int32_t j = 0; j < n; ++j) {
+            const std::size_t at = static_cast<std::size_t>(v.row + j) * kLanes + v.lane;
+            stateCurrent[at] = m.stateCurrent[j];
+            statePrevious[at] = m.statePrevious[j];
+            coefA1[at] = m.coefA1[j];
+            coefA2[at] = m.coefA2[j];
+            coefB[at] = m.coefB[j];
+        }
+        for (std::int32_t row = v.row + n; row < v.row + v.rows; ++row) {
+            clearRow(row, v.lane);
+        }
+    }
+    for (std::int32_t lane = 0; lane < kLanes; ++lane) {
         for (std::int32_t row = laneHeight[lane]; row < packRows; ++row) {
             clearRow(row, lane);
         }
@@ -236,25 +246,29 @@ void StringRenderer::unpack(StringModel* models) const
     }
 }
 
-void StringRenderer::fillLaneInput(std::int32_t lane, std::int32_t key, const StringModel* models,
-                                   const ExcitationWindow& window, std::int32_t frames)
+bool StringRenderer::plainInput(std::int32_t key, const StringModel* models, const ExcitationWindow& window) const
 {
-    double* x = laneInput.get() + lane;
-    const double* e = guard.get();
-    if (key >= 0 && voices[key].held && window.excitationWindow != nullptr) {
-        // The held string's excitation, where it still runs.
-        const StringModel& m = models[key];
-        const double* w = window.excitationWindow.get();
-        const std::int32_t length = window.excitationLength;
-        for (std::int32_t f = 0; f < frames; ++f) {
-            const std::int32_t pos = m.excitationPos + f;
-            x[kLanes * f] = pos < length ? e[f] + w[pos] : e[f];
-        }
+    return key < 0 || !voices[key].held || window.excitationWindow == nullptr ||
+           models[key].excitationPos >= window.excitationLength;
+}
+
+void StringRenderer::fillLaneInput(std::int32_t lane, std::int32_t key, const StringModel* models,
+                                   const ExcitationWindow& window, std::int32_t frames, const RenderKernels& kernels)
+{
+    if (plainInput(key, models, window)) {
+        kernels.setLane(frames, guard.get(), lane, laneInput.get());
         return;
     }
+    // The held string's excitation, where it still runs.
+    const StringModel& m = models[key];
+    const double* e = guard.get();
+    const double* w = window.excitationWindow.get();
+    const std::int32_t length = window.excitationLength;
     for (std::int32_t f = 0; f < frames; ++f) {
-        x[kLanes * f] = e[f];
+        const std::int32_t pos = m.excitationPos + f;
+        input[f] = pos < length ? e[f] + w[pos] : e[f];
     }
+    kernels.setLane(frames, input.get(), lane, laneInput.get());
 }
 
 void StringRenderer::renderPiece(StringModel* models, const ExcitationWindow& window, std::int32_t blockFrame,
@@ -266,9 +280,17 @@ void StringRenderer::renderPiece(StringModel* models, const ExcitationWindow& wi
     }
 
     if (packRows > 0) {
+        // Every lane starts with the guard input alone; a lane whose string is still being
+        // struck gets that string's input instead, and back when the string above has none.
+        kernels.spreadInput(frames, guard.get(), laneInput.get());
         std::int32_t cursor[kLanes] = {};
+        bool plain[kLanes];
         for (std::int32_t lane = 0; lane < kLanes; ++lane) {
-            fillLaneInput(lane, laneCount[lane] > 0 ? laneKeys[lane][0] : -1, models, window, frames);
+            const std::int32_t key = laneCount[lane] > 0 ? laneKeys[lane][0] : -1;
+            plain[lane] = plainInput(key, models, window);
+            if (!plain[lane]) {
+                fillLaneInput(lane, key, models, window, frames, kernels);
+            }
         }
         std::memset(laneSums.get(), 0, sizeof(double) * kLanes * static_cast<std::size_t>(frames));
         std::int32_t row = 0;
@@ -287,15 +309,14 @@ void StringRenderer::renderPiece(StringModel* models, const ExcitationWindow& wi
                     continue;
                 }
                 // This lane's string is complete: its sums leave, the next string's start at +0.0.
-                double* out = sums.get() + static_cast<std::size_t>(key) * kPieceFrames;
-                double* in = laneSums.get() + lane;
-                for (std::int32_t f = 0; f < frames; ++f) {
-                    out[f] = in[kLanes * f];
-                    in[kLanes * f] = 0.0;
-                }
+                kernels.takeLane(frames, laneSums.get(), lane, sums.get() + static_cast<std::size_t>(key) * kPieceFrames);
                 ++cursor[lane];
-                fillLaneInput(lane, cursor[lane] < laneCount[lane] ? laneKeys[lane][cursor[lane]] : -1, models,
-                              window, frames);
+                const std::int32_t next = cursor[lane] < laneCount[lane] ? laneKeys[lane][cursor[lane]] : -1;
+                const bool nextPlain = plainInput(next, models, window);
+                if (!(plain[lane] && nextPlain)) {
+                    fillLaneInput(lane, next, models, window, frames, kernels);
+                }
+                plain[lane] = nextPlain;
             }
         }
     }

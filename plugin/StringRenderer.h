@@ -68,11 +68,26 @@ private:
     // Into mix: frames [passFrame, passFrame + frames) of the pass, which start at blockFrame.
     void renderPiece(StringModel* models, const ExcitationWindow& window, std::int32_t blockFrame,
                      std::int32_t passFrame, std::int32_t frames, const RenderKernels& kernels);
+    // Whether key's input in this piece is the guard input alone; -1 is a lane's padding.
+    bool plainInput(std::int32_t key, const StringModel* models, const ExcitationWindow& window) const;
     void fillLaneInput(std::int32_t lane, std::int32_t key, const StringModel* models, const ExcitationWindow& window,
-                       std::int32_t frames);
+                       std::int32_t frames, const RenderKernels& kernels);
     void renderAlone(StringModel& m, std::int32_t key, std::int32_t frames);
 
     Voice voices[kStrings];
+    // Where each string was in the last pass's pack. A string in the same place with the same
+    // modes (modesRevision) still has its coefficients and states there: the pass unpacked the
+    // states into the string, and nothing else writes either copy.
+    struct PackedCopy
+    {
+        bool valid = false;
+        std::int32_t lane = 0;
+        std::int32_t row = 0;
+        std::int32_t rows = 0;
+        std::int32_t modeCount = 0;
+        std::uint32_t revision = 0;
+    };
+    PackedCopy packed[kStrings];
     // Packed strings, by lane, in row order.
     std::int32_t laneKeys[4][kStrings] = {};
     std::int32_t laneCount[4] = {};
@@ -105,6 +120,7 @@ private:
     Aligned<float> gain;        // [gainSlot]
     Aligned<double> gainFactor; // [gainSlot]
     Aligned<double> guard;      // the strings' guard input of the piece's frames
+    Aligned<double> input;      // one string's input of the piece's frames
     Aligned<float> mix;
     Aligned<float> mixGuard; // the mix's guard values, from a multiple of 10 on
 };
