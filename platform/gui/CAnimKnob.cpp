@@ -34,7 +34,8 @@ CMouseEventResult CAnimKnob::onMouseDown(CPoint& where, const CButtonState& butt
         return kMouseEventNotHandled;
     }
     beginEdit();
-    dragValue = getValue();
+    // A pushed value outside the range (or NaN) turns from the end it shows.
+    dragValue = limited(getValue());
     anchorValue = dragValue;
     anchorY = where.y;
     anchorFine = (buttons & kShift) != 0;
@@ -98,7 +99,7 @@ bool CAnimKnob::onWheel(const CPoint& /*where*/, float distance, const CButtonSt
     if (!std::isfinite(distance) || distance == 0.0f) {
         return false;
     }
-    const float value = getValue();
+    const float value = limited(getValue());
     float next;
     if ((buttons & kShift) == 0 && distance == std::trunc(distance)) {
         // Whole notches step from picture to picture.
@@ -111,7 +112,7 @@ bool CAnimKnob::onWheel(const CPoint& /*where*/, float distance, const CButtonSt
         next = value + distance * step;
         next = next > vmax ? vmax : (next < vmin ? vmin : next);
     }
-    if (next == value) {
+    if (next == getValue()) {
         return true;
     }
     const bool ownGesture = !isEditing();

@@ -65,15 +65,17 @@ void CControl::removed(CFrame* parent)
     CView::removed(parent);
 }
 
+float CControl::limited(float v) const
+{
+    if (v > vmax) {
+        return vmax;
+    }
+    return v >= vmin ? v : vmin;
+}
+
 void CControl::userChanged(float newValue)
 {
-    if (newValue > vmax) {
-        newValue = vmax;
-    }
-    if (newValue < vmin || newValue != newValue) {
-        newValue = vmin;
-    }
-    setValue(newValue);
+    setValue(limited(newValue));
     if (listener != nullptr) {
         listener->valueChanged(nullptr, this);
     }

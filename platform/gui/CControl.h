@@ -59,6 +59,8 @@ protected:
     float fraction(float v) const;
     // The value at a fraction of the range.
     float valueAt(double fraction) const;
+    // v brought within min..max; min for NaN.
+    float limited(float v) const;
 
     CControlListener* listener = nullptr;
     long tag = 0;

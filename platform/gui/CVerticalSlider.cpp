@@ -118,10 +118,8 @@ bool CVerticalSlider::onWheel(const CPoint& /*where*/, float distance, const CBu
     }
     const float pixels = static_cast<float>((buttons & kShift) != 0 ? 1 : kSliderWheelPixels);
     const float steps = static_cast<float>(travel() > 0 ? travel() : 15 * kSliderWheelPixels);
-    const float value = getValue();
-    float next = value + distance * pixels * (vmax - vmin) / steps;
-    next = next > vmax ? vmax : (next < vmin ? vmin : next);
-    if (next == value) {
+    float next = limited(limited(getValue()) + distance * pixels * (vmax - vmin) / steps);
+    if (next == getValue()) {
         return true;
     }
     const bool ownGesture = !isEditing();

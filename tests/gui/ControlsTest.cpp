@@ -122,6 +122,23 @@ TEST_F(KnobTest, DragStopsAtTheEndsAndTurnsBackAtOnce)
     EXPECT_EQ(listener.values().size(), 3u);
 }
 
+TEST_F(KnobTest, APushedValueOutsideTheRangeTurnsFromTheEndItShows)
+{
+    knob->setValue(5.0f);
+    press({60, 40});
+    move({60, 50});
+    release({60, 50});
+    EXPECT_FLOAT_EQ(knob->getValue(), 0.95f);
+    knob->setValue(NAN);
+    press({60, 40});
+    move({60, 30});
+    release({60, 30});
+    EXPECT_FLOAT_EQ(knob->getValue(), 0.05f);
+    knob->setValue(-2.0f);
+    frame->onWheel({60, 40}, 1.0f, 0);
+    EXPECT_EQ(knob->frameForValue(knob->getValue()), 1);
+}
+
 TEST_F(KnobTest, TheDragBelongsToTheKnobWhereverThePointerGoes)
 {
     auto* strip = new CBitmap(fake::kKnob);
