@@ -6,15 +6,20 @@
 
 #include "model/StringModel.h"
 
-namespace {
-
-int reportFailedFit()
+void StringModel::printFailedFitLine()
 {
     std::fputs("ERROR: invalid set of parameters, desired frequency cannot be achieved !!!\n", stderr);
-    return -1;
 }
 
-} // namespace
+int StringModel::reportFailedFit()
+{
+    if (reportFailedFits) {
+        printFailedFitLine();
+    } else {
+        ++unreportedFailedFits;
+    }
+    return -1;
+}
 
 int StringModel::fitPitch(double target)
 {

@@ -49,6 +49,11 @@ public:
     // the next tuning aims at the key's own pitch, as the tuning at construction does.
     int fitPitch(double target);
     void tuneToKey(int key);
+    // The pitch-fit error line. A model whose reportFailedFits is false counts its failed fits
+    // in unreportedFailedFits instead, for its owner to report from a thread that may write.
+    static void printFailedFitLine();
+    bool reportFailedFits = true;
+    std::int32_t unreportedFailedFits = 0;
 
     // Voice state.
     void setParameters(double youngsModulus, double momentOfInertia, double crossSectionArea,
@@ -104,6 +109,7 @@ public:
 
 private:
     bool allocateArrays();
+    int reportFailedFit(); // -1
 
     // What the tuning at construction aimed from: the fresh string's pitch on its key. A
     // string that has lost its pitch is tuned from here again.

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable_v<ControlState>, "records are copied word by word");
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "the records' words need lock-free atomics");
 
 void ControlStore::initialise(const ControlState& first)
 {

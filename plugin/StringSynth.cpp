@@ -1,5 +1,6 @@
 #include "plugin/StringSynth.h"
 
+#include <cstdio>
 #include <new>
 
 #include "editor/StringSynthEditor.h"
@@ -16,6 +17,8 @@ StringSynth::StringSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMa
         for (VstInt32 k = 0; k < kNumKeys; ++k) {
             modelsComplete = modelsComplete && models[k].modeCapacity == StringModel::kModeCapacity;
             models[k].tuneToKey(k);
+            // From now on the strings are refitted on the processing thread, which never writes.
+            models[k].reportFailedFits = false;
         }
     }
 
@@ -68,6 +71,7 @@ StringSynth::StringSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMa
 
 StringSynth::~StringSynth()
 {
+    reportFailedFits();
     // The editor goes first, while everything it may reach still exists; its window closes
     // if it is open. The base then finds no editor.
     if (editor != nullptr) {
@@ -85,13 +89,26 @@ StringSynth::~StringSynth()
 
 void StringSynth::suspend()
 {
+    reportFailedFits();
     takeSettings();
     releaseAllNotes();
 }
 
 void StringSynth::resume()
 {
+    reportFailedFits();
     wantEvents(1);
+}
+
+void StringSynth::reportFailedFits()
+{
+    if (failedFitLines.load(std::memory_order_relaxed) == 0 ||
+        currentThreadIdentity() == processingThread.load(std::memory_order_relaxed)) {
+        return;
+    }
+    for (std::uint32_t n = failedFitLines.exchange(0, std::memory_order_relaxed); n > 0; --n) {
+        StringModel::printFailedFitLine();
+    }
 }
 
 void StringSynth::setSampleRate(float sampleRate)

@@ -18,11 +18,13 @@
 // processing thread never allocates, locks or makes a system call.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "model/ExcitationWindow.h"
 #include "model/StringModel.h"
+#include "platform/os/ThreadIdentity.h"
 #include "platform/vst/AudioEffectX.h"
 #include "plugin/ControlStore.h"
 #include "plugin/RenderKernels.h"
@@ -166,6 +168,9 @@ protected:
     // Tells the editor, if there is one; no lock is held here.
     void tellEditor(const EditorPushes& pushes);
     StringSynthEditor* synthEditor();
+    // Writes the pitch-fit error lines the audio side owes, unless called on the processing
+    // thread, which never writes (a write is a system call, and the stream takes a lock).
+    void reportFailedFits();
 
     VstInt32 fixedSampleRate = 44100;
     VstInt32 channelPrograms[kNumChannels] = {};
@@ -177,6 +182,7 @@ protected:
     void releaseKey(VstInt32 key); // releaseNote with the present release length
     // Releases the notes whose note-on and note-off came in the block just rendered.
     void releasePending();
+    void noteProcessingThread() { processingThread.store(currentThreadIdentity(), std::memory_order_relaxed); }
 
     std::unique_ptr<StringModel[]> models;
     struct ActiveNoteList
@@ -201,6 +207,8 @@ protected:
     bool releaseDue[kNumKeys] = {};
     StringRenderer renderer;
     const RenderKernels* kernels = &renderKernels();
+    std::atomic<std::uint32_t> failedFitLines{0}; // owed by the audio side
+    std::atomic<std::uintptr_t> processingThread{0};
 
     bool complete = false;
 };

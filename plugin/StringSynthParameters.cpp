@@ -88,6 +88,7 @@ double workingValue(const ControlState& s, VstInt32 index)
 
 void StringSynth::setParameter(VstInt32 index, float value)
 {
+    reportFailedFits();
     EditorPushes pushes;
     control.update([&pushes, index, value](ControlState& s) {
         pushes.count = 0;
@@ -98,6 +99,7 @@ void StringSynth::setParameter(VstInt32 index, float value)
 
 float StringSynth::getParameter(VstInt32 index)
 {
+    reportFailedFits();
     ControlState s;
     control.read(s);
     return readParameter(s, index);

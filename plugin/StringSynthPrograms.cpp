@@ -92,6 +92,7 @@ void StringSynth::initPrograms()
 
 void StringSynth::setProgram(VstInt32 program)
 {
+    reportFailedFits();
     if (program < 0 || program >= kNumPrograms) {
         return;
     }
@@ -105,6 +106,7 @@ void StringSynth::setProgram(VstInt32 program)
 
 VstInt32 StringSynth::getProgram()
 {
+    reportFailedFits();
     ControlState s;
     control.read(s);
     return s.curProgram;
@@ -176,6 +178,7 @@ bool StringSynth::applyProgram(ControlState& s, EditorPushes& pushes, VstInt32 p
 
 void StringSynth::setProgramName(char* name)
 {
+    reportFailedFits();
     if (name == nullptr) {
         return;
     }
@@ -211,6 +214,7 @@ bool StringSynth::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, c
 
 bool StringSynth::copyProgram(VstInt32 destination)
 {
+    reportFailedFits();
     if (destination < 0 || destination >= kNumPrograms) {
         return false;
     }

@@ -2,6 +2,7 @@
 
 void StringSynth::processReplacing(float** /*inputs*/, float** outputs, VstInt32 sampleFrames)
 {
+    noteProcessingThread();
     takeSettings();
     if (sampleFrames <= 0) {
         return;

@@ -16,6 +16,7 @@ bool isKey(VstInt32 key)
 
 VstInt32 StringSynth::processEvents(VstEvents* events)
 {
+    noteProcessingThread();
     takeSettings();
     if (events == nullptr) {
         return 1;
@@ -59,6 +60,10 @@ void StringSynth::handleNoteOn(VstInt32 key, VstInt32 velocity)
         const double* p = audio.physical;
         model.setParameters(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], audio.harmonicCount);
         model.tuneToKey(key);
+        if (model.unreportedFailedFits != 0) {
+            failedFitLines.fetch_add(static_cast<std::uint32_t>(model.unreportedFailedFits), std::memory_order_relaxed);
+            model.unreportedFailedFits = 0;
+        }
     }
     model.startNote(velocity);
     releaseDue[key] = false; // struck again: held until its own note-off

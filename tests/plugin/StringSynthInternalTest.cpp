@@ -4,54 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "plugin/StringSynth.h"
-#include "tests/support/ReferenceSynth.h"
-#include "tests/support/SampleCompare.h"
+#include "tests/plugin/InspectableSynth.h"
 
 namespace {
-
-VstIntPtr VSTCALLBACK host24(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
-{
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-class InspectableSynth : public StringSynth
-{
-public:
-    explicit InspectableSynth(audioMasterCallback host = host24) : StringSynth(host) {}
-
-    std::vector<VstInt32> notes() const
-    {
-        return std::vector<VstInt32>(noteList.activeNotes.get(), noteList.activeNotes.get() + noteList.lastVoice + 1);
-    }
-    const StringModel& model(int key) const { return models[key]; }
-    const ExcitationWindow& window() const { return excitation; }
-    ControlState state() const
-    {
-        ControlState s;
-        control.read(s);
-        return s;
-    }
-
-    std::vector<float> block(VstInt32 frames)
-    {
-        std::vector<float> left(static_cast<std::size_t>(frames));
-        std::vector<float> right(static_cast<std::size_t>(frames));
-        float* outputs[2] = {left.data(), right.data()};
-        processReplacing(nullptr, outputs, frames);
-        return left;
-    }
-    void play(std::initializer_list<std::pair<int, int>> notes)
-    {
-        for (auto [key, velocity] : notes) {
-            if (velocity > 0) {
-                handleNoteOn(key, velocity);
-            } else {
-                handleNoteOff(key);
-            }
-        }
-    }
-};
 
 TEST(StringSynthState, ConstructionLeavesFourEmptyVoicesAnImpulseOfTenAndEveryModelMarked)
 {
