@@ -1,18 +1,111 @@
 #include "editor/StringSynthEditor.h"
 
+#include <new>
+#include <thread>
+#include <utility>
+
+#include "editor/DisplayText.h"
+#include "platform/gui/CAnimKnob.h"
+#include "platform/gui/CBitmap.h"
+#include "platform/gui/CFrame.h"
+#include "platform/gui/CKickButton.h"
+#include "platform/gui/CMovieBitmap.h"
+#include "platform/gui/CParamDisplay.h"
+#include "platform/gui/CSplashScreen.h"
+#include "platform/gui/CVerticalSlider.h"
+
+using namespace EditorLayout;
+
 namespace {
 
-constexpr VstInt16 kEditorWidth = 400;
-constexpr VstInt16 kEditorHeight = 300;
+// The editor's own reference to a bitmap while it makes the controls that draw it; each
+// control remembers the bitmap for itself.
+class BitmapReference
+{
+public:
+    explicit BitmapReference(int id) : bitmap(new (std::nothrow) CBitmap(id)) {}
+    ~BitmapReference()
+    {
+        if (bitmap != nullptr) {
+            bitmap->forget();
+        }
+    }
+    BitmapReference(const BitmapReference&) = delete;
+    BitmapReference& operator=(const BitmapReference&) = delete;
+
+    CBitmap* get() const { return bitmap; }
+    bool isLoaded() const { return bitmap != nullptr && bitmap->isLoaded(); }
+    CCoord height() const { return bitmap->getHeight(); }
+
+private:
+    CBitmap* bitmap;
+};
+
+template <typename Control, typename... Args>
+Control* make(bool& complete, Args&&... args)
+{
+    auto* control = new (std::nothrow) Control(std::forward<Args>(args)...);
+    if (control == nullptr) {
+        complete = false;
+    }
+    return control;
+}
+
+CParamDisplay* makeDisplay(bool& complete, const CRect& size, TextFormat format)
+{
+    CParamDisplay* display = make<CParamDisplay>(complete, size);
+    if (display == nullptr) {
+        return nullptr;
+    }
+    display->setFont(kNormalFontSmall);
+    display->setFontColor(kWhiteCColor);
+    display->setBackColor(kBlackCColor);
+    switch (format) {
+    case TextFormat::sixDecimals:
+        display->setStringConvert(sixDecimalsText);
+        break;
+    case TextFormat::percent:
+        display->setStringConvert(percentText);
+        break;
+    case TextFormat::integer:
+        display->setStringConvert(integerText);
+        break;
+    case TextFormat::twoDecimals:
+        break; // the display's own "%2.2f"
+    }
+    return display;
+}
 
 } // namespace
+
+// Counts a push in flight for as long as it may touch a control. Both operations are
+// sequentially consistent, as are close's store of isOpen and its reading of the count:
+// either the push sees isOpen cleared, or close sees the push and waits for it.
+class StringSynthEditor::PushScope
+{
+public:
+    explicit PushScope(StringSynthEditor& editor) : editor(editor)
+    {
+        editor.pushesInFlight.fetch_add(1, std::memory_order_seq_cst);
+        open = editor.isOpen.load(std::memory_order_seq_cst);
+    }
+    ~PushScope() { editor.pushesInFlight.fetch_sub(1, std::memory_order_seq_cst); }
+    PushScope(const PushScope&) = delete;
+    PushScope& operator=(const PushScope&) = delete;
+
+    bool windowIsOpen() const { return open; }
+
+private:
+    StringSynthEditor& editor;
+    bool open = false;
+};
 
 StringSynthEditor::StringSynthEditor(AudioEffect* effect) : AEffGUIEditor(effect)
 {
     rect.top = 0;
     rect.left = 0;
-    rect.bottom = kEditorHeight;
-    rect.right = kEditorWidth;
+    rect.bottom = kHeight;
+    rect.right = kWidth;
 }
 
 StringSynthEditor::~StringSynthEditor()
@@ -20,26 +113,211 @@ StringSynthEditor::~StringSynthEditor()
     close();
 }
 
-bool StringSynthEditor::open(void* /*ptr*/)
+bool StringSynthEditor::open(void* ptr)
 {
-    // No window can be made yet: the host is told so and the editor stays closed.
-    return false;
+    if (ptr == nullptr) {
+        close();
+        return false; // a window needs a parent to live in
+    }
+    return build(ptr);
+}
+
+bool StringSynthEditor::openWithoutWindow()
+{
+    return build(nullptr);
+}
+
+bool StringSynthEditor::build(void* parent)
+{
+    close(); // a second open without a close starts afresh
+    AEffGUIEditor::open(parent);
+
+    const BitmapReference background(kBackgroundBitmap);
+    const BitmapReference knobBitmap(kKnobBitmap);
+    const BitmapReference typeButtonBitmap(kTypeButtonBitmap);
+    const BitmapReference typeDisplayBitmap(kTypeDisplayBitmap);
+    const BitmapReference trackBitmap(kSliderTrackBitmap);
+    const BitmapReference handleBitmap(kSliderHandleBitmap);
+    const BitmapReference aboutBitmap(kAboutBitmap);
+    const BitmapReference pageBitmap(kPageButtonBitmap);
+    const BitmapReference halveBitmap(kHalveButtonBitmap);
+    const BitmapReference doubleBitmap(kDoubleButtonBitmap);
+    const BitmapReference* const all[] = {&background,  &knobBitmap,  &typeButtonBitmap, &typeDisplayBitmap,
+                                          &trackBitmap, &handleBitmap, &aboutBitmap,     &pageBitmap,
+                                          &halveBitmap, &doubleBitmap};
+    for (const BitmapReference* bitmap : all) {
+        if (!bitmap->isLoaded()) {
+            AEffEditor::close();
+            return false; // the layout rests on the bitmaps' sizes
+        }
+    }
+
+    frame = new (std::nothrow) CFrame(CRect{0, 0, kWidth, kHeight}, parent, this);
+    if (frame == nullptr || (parent != nullptr && !frame->hasWindow())) {
+        delete frame;
+        frame = nullptr;
+        AEffEditor::close();
+        return false;
+    }
+    frame->setBackground(background.get());
+
+    bool complete = true;
+    const auto attach = [this](CView* view) {
+        if (view != nullptr) {
+            frame->addView(view);
+        }
+    };
+
+    const CCoord knobHeight = knobBitmap.height() / kKnobFrames;
+    for (const KnobPlace& place : kKnobs) {
+        CAnimKnob* knob = make<CAnimKnob>(complete, place.knob, this, place.parameter, kKnobFrames, knobHeight,
+                                          knobBitmap.get(), CPoint{0, 0});
+        attach(knob);
+        knobs[knobSlot(place.parameter)] = knob;
+    }
+    for (const KnobPlace& place : kKnobs) {
+        CParamDisplay* display = makeDisplay(complete, place.display, place.format);
+        attach(display);
+        valueDisplays[knobSlot(place.parameter)] = display;
+    }
+
+    typeButton = make<CKickButton>(complete, kTypeButton, this, kTypeTag, typeButtonBitmap.height() / kButtonFrames,
+                                   typeButtonBitmap.get(), CPoint{0, 0});
+    attach(typeButton);
+
+    typeDisplay = make<CMovieBitmap>(complete, kTypeDisplay, this, kTypeTag, kTypeDisplayFrames,
+                                     typeDisplayBitmap.height() / kTypeDisplayFrames, typeDisplayBitmap.get(),
+                                     CPoint{0, 0});
+    attach(typeDisplay);
+
+    // The handle's top travels from 2 pixels below the track's top (value 1) to where its
+    // bottom stands one pixel above the track's bottom (value 0).
+    const CCoord handleTopmost = kVolumeSlider.top + kVolumeHandleBelowTop;
+    const CCoord handleLowest = kVolumeSlider.top + trackBitmap.height() - handleBitmap.height() - 1;
+    volumeSlider = make<CVerticalSlider>(complete, kVolumeSlider, this, kVolumeTag, handleTopmost, handleLowest,
+                                         handleBitmap.get(), trackBitmap.get(), CPoint{0, 0}, kBottom);
+    if (volumeSlider != nullptr) {
+        volumeSlider->setOffsetHandle(kVolumeHandleOffset);
+        volumeSlider->setFreeClick(true);
+    }
+    attach(volumeSlider);
+
+    aboutScreen = make<CSplashScreen>(complete, kAboutClickArea, this, kAboutTag, aboutBitmap.get(), kAboutShown,
+                                      CPoint{0, 0});
+    attach(aboutScreen);
+
+    pageButton = make<CKickButton>(complete, kPageButton, this, kPageTag, pageBitmap.height() / kButtonFrames,
+                                   pageBitmap.get(), CPoint{0, 0});
+    attach(pageButton);
+
+    // The borders page: made now, attached only while it shows.
+    for (int i = 0; i < kNumStepButtons; ++i) {
+        const long tag = kFirstStepTag + i;
+        const BitmapReference& bitmap = i % 2 == 0 ? halveBitmap : doubleBitmap;
+        stepButtons[i] = make<CKickButton>(complete, stepButtonRect(tag), this, tag, bitmap.height() / kButtonFrames,
+                                           bitmap.get(), CPoint{0, 0});
+    }
+    for (int slot = 0; slot < kNumBounds; ++slot) {
+        boundDisplays[slot] = makeDisplay(complete, boundDisplayRect(slot % kNumBoundColumns, slot / kNumBoundColumns),
+                                          TextFormat::twoDecimals);
+    }
+
+    if (!complete) {
+        releaseControls();
+        AEffEditor::close();
+        return false;
+    }
+
+    bordersPageShown = false;
+    isOpen.store(true, std::memory_order_seq_cst);
+    refresh();
+    return true;
+}
+
+// Brings every control up to the plug-in's present state.
+void StringSynthEditor::refresh()
+{
+    if (effect == nullptr) {
+        return;
+    }
+    for (int slot = 0; slot < kNumKnobs; ++slot) {
+        knobs[slot]->setValue(effect->getParameter(kKnobParameters[slot]));
+    }
+    volumeSlider->setValue(effect->getParameter(kVolumeTag));
+    // The plug-in answers index 10 with the indicator value of the present type, so the
+    // window shows the true type from its first picture.
+    typeDisplay->setValue(effect->getParameter(kTypeTag));
+
+    // Each value again, so that the plug-in pushes its display text; nothing reaches the
+    // host's automation.
+    constexpr VstInt32 kResent[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 14, 13, 15};
+    for (VstInt32 index : kResent) {
+        effect->setParameter(index, effect->getParameter(index));
+    }
 }
 
 void StringSynthEditor::close()
 {
-    isOpen.store(false, std::memory_order_release);
-    AEffGUIEditor::close();
+    isOpen.store(false, std::memory_order_seq_cst);
+    bordersPageShown = false;
+    // A push that saw the window open finishes before anything it may touch goes.
+    while (pushesInFlight.load(std::memory_order_seq_cst) != 0) {
+        std::this_thread::yield();
+    }
+    releaseControls();
+    AEffEditor::close();
+}
+
+void StringSynthEditor::releaseControls()
+{
+    // Controls of the page that is not showing belong to the editor alone; the frame
+    // releases the attached ones with itself.
+    const auto release = [this](CView* view) {
+        if (view != nullptr && (frame == nullptr || !frame->isChild(view))) {
+            view->forget();
+        }
+    };
+    for (CAnimKnob*& knob : knobs) {
+        release(knob);
+        knob = nullptr;
+    }
+    for (CParamDisplay*& display : valueDisplays) {
+        release(display);
+        display = nullptr;
+    }
+    for (CKickButton*& button : stepButtons) {
+        release(button);
+        button = nullptr;
+    }
+    for (CParamDisplay*& display : boundDisplays) {
+        release(display);
+        display = nullptr;
+    }
+    CView* const singles[] = {typeButton, typeDisplay, volumeSlider, aboutScreen, pageButton};
+    for (CView* view : singles) {
+        release(view);
+    }
+    typeButton = nullptr;
+    typeDisplay = nullptr;
+    volumeSlider = nullptr;
+    aboutScreen = nullptr;
+    pageButton = nullptr;
+
+    delete frame;
+    frame = nullptr;
 }
 
 void StringSynthEditor::idle()
 {
     AEffGUIEditor::idle();
+    if (frame != nullptr) {
+        frame->idle();
+    }
 }
 
 VstInt32 StringSynthEditor::onKeyDown(VstKeyCode& /*keyCode*/)
 {
-    return -1;
+    return -1; // no control takes keys
 }
 
 VstInt32 StringSynthEditor::onKeyUp(VstKeyCode& /*keyCode*/)
@@ -47,22 +325,136 @@ VstInt32 StringSynthEditor::onKeyUp(VstKeyCode& /*keyCode*/)
     return -1;
 }
 
-void StringSynthEditor::setParameter(VstInt32 /*index*/, float /*value*/)
+void StringSynthEditor::setParameter(VstInt32 index, float value)
 {
-    if (!isWindowOpen()) {
+    const PushScope push(*this);
+    if (!push.windowIsOpen()) {
         return; // a window that opens later starts from a full refresh
     }
+    const DisplayTarget target = displayTargetFor(index);
+    CParamDisplay* display = nullptr;
+    if (target.kind == DisplayTarget::value) {
+        display = valueDisplays[knobSlot(target.parameter)];
+    } else if (target.kind == DisplayTarget::bound) {
+        display = boundDisplays[target.slot];
+    }
+    if (display != nullptr) {
+        display->setValue(shownNumber(value, target.scale));
+    }
+    postUpdate();
 }
 
-void StringSynthEditor::setControlValue(VstInt32 /*index*/, float /*value*/)
+void StringSynthEditor::setControlValue(VstInt32 index, float value)
 {
-    if (!isWindowOpen()) {
+    const PushScope push(*this);
+    if (!push.windowIsOpen()) {
         return;
+    }
+    CControl* control = nullptr;
+    if (index == kTypeTag) {
+        control = typeDisplay;
+    } else if (index == kVolumeTag) {
+        control = volumeSlider;
+    } else if (const int slot = knobSlot(index); slot >= 0) {
+        control = knobs[slot];
+    }
+    if (control != nullptr) {
+        control->setValue(value);
     }
 }
 
 bool StringSynthEditor::keysRequired()
 {
-    // No text-entry view exists, so the keyboard is never wanted.
-    return false;
+    const PushScope query(*this);
+    return query.windowIsOpen() && frame != nullptr && frame->getEditView() != nullptr;
+}
+
+void StringSynthEditor::valueChanged(CDrawContext* context, CControl* control)
+{
+    if (control == nullptr) {
+        return;
+    }
+    const long tag = control->getTag();
+    const float value = control->getValue();
+    if (isAutomatedTag(tag)) {
+        if (effect != nullptr) {
+            const auto index = static_cast<VstInt32>(tag);
+            // A change outside a mouse gesture (a wheel notch) is a gesture of its own.
+            const bool inGesture = control->isEditing();
+            if (!inGesture) {
+                effect->beginEdit(index);
+            }
+            effect->setParameterAutomated(index, value);
+            if (!inGesture) {
+                effect->endEdit(index);
+            }
+        }
+    } else if (tag == kPageTag) {
+        if (value == 1.0f && frame != nullptr) {
+            if (bordersPageShown) {
+                showMainPage();
+                bordersPageShown = false;
+            } else {
+                showBordersPage();
+                bordersPageShown = true;
+            }
+        }
+    } else if (tag >= kFirstStepTag && tag <= kLastStepTag) {
+        // The plug-in moves the bound and sends it back; the host's automation hears nothing.
+        if (value == 1.0f && effect != nullptr) {
+            effect->setParameter(static_cast<VstInt32>(tag), value);
+        }
+    }
+    control->update(context);
+}
+
+void StringSynthEditor::controlBeginEdit(CControl* control)
+{
+    if (control != nullptr && isAutomatedTag(control->getTag()) && effect != nullptr) {
+        effect->beginEdit(static_cast<VstInt32>(control->getTag()));
+    }
+}
+
+void StringSynthEditor::controlEndEdit(CControl* control)
+{
+    if (control != nullptr && isAutomatedTag(control->getTag()) && effect != nullptr) {
+        effect->endEdit(static_cast<VstInt32>(control->getTag()));
+    }
+}
+
+CAnimKnob* StringSynthEditor::getKnob(VstInt32 parameter) const
+{
+    const int slot = knobSlot(parameter);
+    return slot >= 0 ? knobs[slot] : nullptr;
+}
+
+CParamDisplay* StringSynthEditor::getValueDisplay(VstInt32 parameter) const
+{
+    const int slot = knobSlot(parameter);
+    return slot >= 0 ? valueDisplays[slot] : nullptr;
+}
+
+CKickButton* StringSynthEditor::getStepButton(long tag) const
+{
+    return tag >= kFirstStepTag && tag <= kLastStepTag ? stepButtons[tag - kFirstStepTag] : nullptr;
+}
+
+CParamDisplay* StringSynthEditor::getBoundDisplay(int slot) const
+{
+    return slot >= 0 && slot < kNumBounds ? boundDisplays[slot] : nullptr;
+}
+
+int StringSynthEditor::knobSlot(VstInt32 parameter)
+{
+    for (int slot = 0; slot < kNumKnobs; ++slot) {
+        if (kKnobParameters[slot] == parameter) {
+            return slot;
+        }
+    }
+    return -1;
+}
+
+bool StringSynthEditor::isAutomatedTag(long tag)
+{
+    return (tag >= 0 && tag <= 8) || (tag >= 10 && tag <= 15);
 }

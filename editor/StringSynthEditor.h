@@ -1,34 +1,98 @@
-// The instrument's editor: a 400 x 300 window of bitmaps. The plug-in pushes every change
-// here (physical values through setParameter, normalised values through setControlValue);
-// both are dropped while the window is closed, and a window that opens learns the present
-// state from its initial refresh.
+// The instrument's editor: a 400 x 300 window of bitmaps with a knob and a value display for
+// thirteen parameters, the input-type button and indicator, the volume slider, the about
+// screen and a second page for the ranges of the five top-row quantities.
+//
+// Threads. open, close, idle and the controls' callbacks run on the host's user-interface
+// thread. The plug-in pushes values (setParameter, setControlValue) from whatever thread
+// changed them, the processing thread included: a push takes no lock and calls nothing of
+// the plug-in; it stores into a control and marks it, and the next idle draws it. A push
+// counts itself in flight before it looks at isOpen, and close clears isOpen before it
+// waits for that count to reach zero, so no push can touch a control close releases.
 #pragma once
 
 #include <atomic>
 
+#include "editor/EditorLayout.h"
+#include "platform/gui/CControlListener.h"
 #include "platform/vst/AEffGUIEditor.h"
 
-class StringSynthEditor : public AEffGUIEditor
+class CAnimKnob;
+class CBitmap;
+class CKickButton;
+class CMovieBitmap;
+class CParamDisplay;
+class CSplashScreen;
+class CVerticalSlider;
+
+class StringSynthEditor : public AEffGUIEditor, public CControlListener
 {
 public:
     explicit StringSynthEditor(AudioEffect* effect);
-    ~StringSynthEditor() override;
+    ~StringSynthEditor() override; // closes a window that is still open
 
+    // Builds the window in the host's window ptr (an X11 Window id or an HWND). False, with
+    // the editor left closed, when no window can be made there (no parent, no display, a
+    // parent that does not exist) or a bitmap is missing from the module.
     bool open(void* ptr) override;
+    // The same frame and controls with no system window, drawn only into the frame's buffer
+    // (snapshots, tests).
+    bool openWithoutWindow();
     void close() override;
     void idle() override;
     VstInt32 onKeyDown(VstKeyCode& keyCode) override;
     VstInt32 onKeyUp(VstKeyCode& keyCode) override;
 
-    // A parameter's physical value (or a range bound) for the value displays.
+    // A parameter's physical value (or a range bound) for the value displays; any thread.
     void setParameter(VstInt32 index, float value) override;
-    // A parameter's normalised value for its control.
+    // A parameter's normalised value for its control; any thread.
     void setControlValue(VstInt32 index, float value);
     // True only while a text-entry view of the open window holds the keyboard.
     bool keysRequired();
 
-    bool isWindowOpen() const { return isOpen.load(std::memory_order_acquire); }
+    // CControlListener
+    void valueChanged(CDrawContext* context, CControl* control) override;
+    void controlBeginEdit(CControl* control) override;
+    void controlEndEdit(CControl* control) override;
+
+    bool isWindowOpen() const { return isOpen.load(std::memory_order_seq_cst); }
+    bool isBordersPageShown() const { return bordersPageShown; }
+
+    // The controls of the open window (null while it is closed), for tests and snapshots.
+    CAnimKnob* getKnob(VstInt32 parameter) const;
+    CParamDisplay* getValueDisplay(VstInt32 parameter) const;
+    CKickButton* getTypeButton() const { return typeButton; }
+    CMovieBitmap* getTypeDisplay() const { return typeDisplay; }
+    CKickButton* getPageButton() const { return pageButton; }
+    CVerticalSlider* getVolumeSlider() const { return volumeSlider; }
+    CSplashScreen* getAboutScreen() const { return aboutScreen; }
+    CKickButton* getStepButton(long tag) const;            // 302 to 321
+    CParamDisplay* getBoundDisplay(int slot) const;         // lower bounds 0 to 4, upper 5 to 9
 
 protected:
+    class PushScope;
+
+    bool build(void* parent);
+    void releaseControls();
+    void refresh();
+    void showBordersPage();
+    void showMainPage();
+    // The slot of a parameter in knobs and valueDisplays, -1 for one without a knob.
+    static int knobSlot(VstInt32 parameter);
+    // Parameters a control reports to the host as automation.
+    static bool isAutomatedTag(long tag);
+
     std::atomic<bool> isOpen{false};
+    std::atomic<int> pushesInFlight{0};
+    bool bordersPageShown = false;
+
+    CSplashScreen* aboutScreen = nullptr;
+    // In the order of EditorLayout::kKnobParameters.
+    CAnimKnob* knobs[EditorLayout::kNumKnobs] = {};
+    CParamDisplay* valueDisplays[EditorLayout::kNumKnobs] = {};
+    CKickButton* typeButton = nullptr;
+    CMovieBitmap* typeDisplay = nullptr;
+    CKickButton* pageButton = nullptr;
+    CVerticalSlider* volumeSlider = nullptr;
+    CKickButton* stepButtons[EditorLayout::kNumStepButtons] = {}; // tags 302 to 321
+    CParamDisplay* boundDisplays[EditorLayout::kNumBounds] = {};
 };

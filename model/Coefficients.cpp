@@ -5,32 +5,6 @@
 
 #include "model/StringModel.h"
 
-namespace {
-
-struct ModeArrays
-{
-    std::unique_ptr<double[]> stateCurrent;
-    std::unique_ptr<double[]> statePrevious;
-    std::unique_ptr<double[]> coefA1;
-    std::unique_ptr<double[]> coefA2;
-    std::unique_ptr<double[]> coefB;
-
-    // False when an allocation failed. No mode needs no storage.
-    bool allocate(int n)
-    {
-        if (n <= 0)
-            return true;
-        stateCurrent.reset(new (std::nothrow) double[n]);
-        statePrevious.reset(new (std::nothrow) double[n]);
-        coefA1.reset(new (std::nothrow) double[n]);
-        coefA2.reset(new (std::nothrow) double[n]);
-        coefB.reset(new (std::nothrow) double[n]);
-        return stateCurrent && statePrevious && coefA1 && coefA2 && coefB;
-    }
-};
-
-} // namespace
-
 int StringModel::computeCoefficients(int count, const ModeRecord* records, double p, double* a1,
                                      double* a2, double* b) const
 {
@@ -46,87 +20,133 @@ int StringModel::computeCoefficients(int count, const ModeRecord* records, doubl
     return count;
 }
 
-void StringModel::initialise()
+bool StringModel::allocateArrays()
 {
-    noteOn = false;
-    releaseSamples = 0;
-
-    const int count = harmonicCount < modeNumberLimit ? harmonicCount : modeNumberLimit;
-    int n = selectModes(count, modes);
-    ModeArrays arrays;
+    constexpr int n = kModeCapacity;
+    modes.reset(new (std::nothrow) ModeRecord[n]);
+    stateCurrent.reset(new (std::nothrow) double[n]());
+    statePrevious.reset(new (std::nothrow) double[n]());
+    coefA1.reset(new (std::nothrow) double[n]());
+    coefA2.reset(new (std::nothrow) double[n]());
+    coefB.reset(new (std::nothrow) double[n]());
+    if (modes && stateCurrent && statePrevious && coefA1 && coefA2 && coefB) {
+        modeCapacity = n;
+        return true;
+    }
+    modes.reset();
     stateCurrent.reset();
     statePrevious.reset();
     coefA1.reset();
     coefA2.reset();
     coefB.reset();
-    if (n < 0 || !arrays.allocate(n)) {
-        modes.reset();
-        arrays = ModeArrays();
-        n = 0;
-    }
-    modeCount = n;
-    stateCurrent = std::move(arrays.stateCurrent);
-    statePrevious = std::move(arrays.statePrevious);
-    coefA1 = std::move(arrays.coefA1);
-    coefA2 = std::move(arrays.coefA2);
-    coefB = std::move(arrays.coefB);
+    modeCapacity = 0;
+    return false;
+}
 
+void StringModel::initialise()
+{
+    noteOn = false;
+    releaseSamples = 0;
+
+    if (modeCapacity == 0 && !allocateArrays()) {
+        modeCount = 0;
+        analyseModes(0, nullptr);
+        ++modesRevision;
+        return;
+    }
+    const int count = harmonicCount < modeNumberLimit ? harmonicCount : modeNumberLimit;
+    const int n = selectModes(count, modes.get());
+    modeCount = n;
     analyseModes(n, modes.get());
     computeCoefficients(n, modes.get(), recordPoint, coefA1.get(), coefA2.get(), coefB.get());
     for (int i = 0; i < n; ++i) {
         stateCurrent[i] = 0.0;
         statePrevious[i] = 0.0;
     }
+    ++modesRevision;
 }
+
+namespace {
+
+// The carried-over state of one continuing mode (new record, old omega and sigma, old states).
+void carryOver(const ModeRecord& mode, double oldOmega, double oldSigma, double T, double& current,
+               double& previous)
+{
+    const double thN = mode.omega * T;
+    const double thO = oldOmega * T;
+    const double rN = std::exp(mode.sigma * T);
+    const double rO = std::exp(oldSigma * T);
+    const double q = std::sin(thN) / std::sin(thO);
+    const double c = current;
+    const double v = previous;
+    current = c * q + (std::cos(thN) - std::cos(thO) * q) * rO * v;
+    previous = rO / rN * v;
+}
+
+} // namespace
 
 int StringModel::recompute()
 {
-    // A string without modes stays without them.
-    if (modeCount == 0)
-        return 0;
-
-    const int count = harmonicCount < modeNumberLimit ? harmonicCount : modeNumberLimit;
-    std::unique_ptr<ModeRecord[]> newModes;
-    const int n = selectModes(count, newModes);
-    ModeArrays next;
-    if (n < 0 || !next.allocate(n))
+    if (modeCapacity == 0)
         return 1;
 
-    analyseModes(n, newModes.get());
-    computeCoefficients(n, newModes.get(), recordPoint, next.coefA1.get(), next.coefA2.get(),
-                        next.coefB.get());
+    // The old coefficients play no part in the rebuild, so their arrays keep what the
+    // carry-over needs of the old modes while the new modes take the records' place.
+    const int old = modeCount;
+    double* oldOmega = coefA1.get();
+    double* oldSigma = coefA2.get();
+    double* oldNumber = coefB.get(); // mode numbers below 1000 are exact as doubles
+    for (int k = 0; k < old; ++k) {
+        oldOmega[k] = modes[k].omega;
+        oldSigma[k] = modes[k].sigma;
+        oldNumber[k] = modes[k].modeNumber;
+    }
+
+    const int count = harmonicCount < modeNumberLimit ? harmonicCount : modeNumberLimit;
+    const int n = selectModes(count, modes.get());
+    analyseModes(n, modes.get());
 
     // A continuing mode keeps its amplitude and its phase at the older state sample, and goes
-    // on at its new frequency and decay. Modes pair up by mode number alone.
+    // on at its new frequency and decay. Modes pair up by mode number alone; both lists
+    // ascend, so new mode i takes old mode k(i) with k rising with i. The states move in
+    // place: a pair whose old entry lies below its new one is done from the top down, one
+    // whose old entry lies at or above it from the bottom up, and neither order overwrites
+    // an entry the other still has to read. New modes start at rest, last.
     const double T = samplePeriod;
-    int k = 0;
-    for (int i = 0; i < n; ++i) {
-        const ModeRecord& mode = newModes[i];
-        while (k < modeCount && modes[k].modeNumber < mode.modeNumber)
+    double* current = stateCurrent.get();
+    double* previous = statePrevious.get();
+    for (int i = n - 1, k = old - 1; i >= 0; --i) {
+        const double mu = modes[i].modeNumber;
+        while (k >= 0 && oldNumber[k] > mu)
+            --k;
+        if (k >= 0 && oldNumber[k] == mu && k < i) {
+            current[i] = current[k];
+            previous[i] = previous[k];
+            carryOver(modes[i], oldOmega[k], oldSigma[k], T, current[i], previous[i]);
+        }
+    }
+    for (int i = 0, k = 0; i < n; ++i) {
+        const double mu = modes[i].modeNumber;
+        while (k < old && oldNumber[k] < mu)
             ++k;
-        if (k < modeCount && modes[k].modeNumber == mode.modeNumber) {
-            const ModeRecord& old = modes[k];
-            const double thN = mode.omega * T;
-            const double thO = old.omega * T;
-            const double rN = std::exp(mode.sigma * T);
-            const double rO = std::exp(old.sigma * T);
-            const double q = std::sin(thN) / std::sin(thO);
-            const double c = stateCurrent[k];
-            const double v = statePrevious[k];
-            next.stateCurrent[i] = c * q + (std::cos(thN) - std::cos(thO) * q) * rO * v;
-            next.statePrevious[i] = rO / rN * v;
-        } else {
-            next.stateCurrent[i] = 0.0;
-            next.statePrevious[i] = 0.0;
+        if (k < old && oldNumber[k] == mu && k >= i) {
+            current[i] = current[k];
+            previous[i] = previous[k];
+            carryOver(modes[i], oldOmega[k], oldSigma[k], T, current[i], previous[i]);
+        }
+    }
+    for (int i = 0, k = 0; i < n; ++i) {
+        const double mu = modes[i].modeNumber;
+        while (k < old && oldNumber[k] < mu)
+            ++k;
+        if (!(k < old && oldNumber[k] == mu)) {
+            current[i] = 0.0;
+            previous[i] = 0.0;
         }
     }
 
-    modes = std::move(newModes);
-    stateCurrent = std::move(next.stateCurrent);
-    statePrevious = std::move(next.statePrevious);
-    coefA1 = std::move(next.coefA1);
-    coefA2 = std::move(next.coefA2);
-    coefB = std::move(next.coefB);
+    computeCoefficients(n, modes.get(), recordPoint, coefA1.get(), coefA2.get(), coefB.get());
     modeCount = n;
+    ++modesRevision;
     return 0;
 }

@@ -4,6 +4,14 @@
 #include <new>
 #include <numbers>
 
+bool ExcitationWindow::reserve()
+{
+    if (!excitationWindow) {
+        excitationWindow.reset(new (std::nothrow) double[kMaxExcitationLength]());
+    }
+    return excitationWindow != nullptr;
+}
+
 void ExcitationWindow::buildExcitationWindow(std::int32_t type)
 {
     constexpr double pi = std::numbers::pi;
@@ -11,19 +19,20 @@ void ExcitationWindow::buildExcitationWindow(std::int32_t type)
         type = IMPULSE;
     excitationFunction = type;
 
+    if (excitationLength > kMaxExcitationLength) {
+        excitationLength = kMaxExcitationLength;
+    }
     const std::int32_t L = excitationLength;
     if (L <= 0) {
-        excitationWindow.reset();
         return;
     }
-    // Filled completely before it replaces the old window.
-    std::unique_ptr<double[]> w(new (std::nothrow) double[L]);
-    if (!w) {
+    if (!reserve()) {
         // No window, no excitation: the length must never promise samples that are not there.
-        excitationWindow.reset();
         excitationLength = 0;
         return;
     }
+    // Rebuilt in place: only the thread that renders with the window builds it.
+    double* w = excitationWindow.get();
 
     switch (type) {
     case RECT: {
@@ -60,5 +69,4 @@ void ExcitationWindow::buildExcitationWindow(std::int32_t type)
             w[i] = 0.0;
         break;
     }
-    excitationWindow = std::move(w);
 }

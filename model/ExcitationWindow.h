@@ -17,14 +17,17 @@ constexpr std::int32_t kMaxExcitationLength = 999;
 
 struct ExcitationWindow
 {
-    std::unique_ptr<double[]> excitationWindow;
+    std::unique_ptr<double[]> excitationWindow; // room for kMaxExcitationLength samples
     std::int32_t excitationLength = 10;
     std::int32_t excitationFunction = IMPULSE;
 
-    // Rebuilds the samples for the present excitationLength (at least 1) and the given
-    // type; any type outside 0..3 builds the impulse. excitationFunction becomes the type
-    // actually built. The new samples are complete before they replace the old ones. A length
-    // below 1 builds no samples; if the samples cannot be allocated, the window is left empty
-    // with excitationLength 0, so that it never promises samples it does not hold.
+    // Makes the room for the longest window, once; false when it cannot be had.
+    bool reserve();
+    // Rebuilds the samples for the present excitationLength (1 to kMaxExcitationLength; a
+    // longer one is shortened to it) and the given type, in the room reserve made (reserving
+    // it first if needed); any type outside 0..3 builds the impulse. excitationFunction
+    // becomes the type actually built. A length below 1 builds no samples; without room the
+    // window is left with excitationLength 0, so that it never promises samples it does not
+    // hold.
     void buildExcitationWindow(std::int32_t type);
 };

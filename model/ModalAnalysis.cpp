@@ -1,7 +1,6 @@
 // Modes of the stiff, damped string with fixed ends: omega^2 = c4 gamma^4 + c2 gamma^2 - c0,
 // sigma = -D1 - D3 gamma^2, gamma = mu pi / l.
 #include <cmath>
-#include <new>
 #include <numbers>
 
 #include "model/StringModel.h"
@@ -32,15 +31,13 @@ FrequencyTerms frequencyTerms(const StringModel& m)
 
 } // namespace
 
-int StringModel::selectModes(int count, std::unique_ptr<ModeRecord[]>& dest) const
+int StringModel::selectModes(int count, ModeRecord* dest) const
 {
-    dest.reset();
-    const int capacity = count < modeNumberLimit - 1 ? count : modeNumberLimit - 1;
-    if (capacity <= 0)
+    int capacity = count < modeNumberLimit - 1 ? count : modeNumberLimit - 1;
+    if (capacity > kModeCapacity)
+        capacity = kModeCapacity;
+    if (capacity <= 0 || dest == nullptr)
         return 0;
-    std::unique_ptr<ModeRecord[]> found(new (std::nothrow) ModeRecord[capacity]);
-    if (!found)
-        return -1;
 
     constexpr double pi = std::numbers::pi;
     const FrequencyTerms t = frequencyTerms(*this);
@@ -49,14 +46,12 @@ int StringModel::selectModes(int count, std::unique_ptr<ModeRecord[]>& dest) con
     int n = 0;
     // Overdamped (u <= 0) and too high modes are skipped without ending the search: a higher
     // mode may still qualify.
-    for (std::int32_t mu = 1; n < count && mu < modeNumberLimit; ++mu) {
+    for (std::int32_t mu = 1; n < capacity && mu < modeNumberLimit; ++mu) {
         const double m = mu;
         const double u = t.c4 * (g * g) * ((m * m) * (m * m)) + t.c2 * g * (m * m) - t.c0;
         if (u > 0.0 && std::sqrt(u) < omegaLimit)
-            found[n++].modeNumber = mu;
+            dest[n++].modeNumber = mu;
     }
-    if (n > 0)
-        dest = std::move(found);
     return n;
 }
 

@@ -6,15 +6,20 @@
 
 #include "model/StringModel.h"
 
-namespace {
-
-int reportFailedFit()
+void StringModel::printFailedFitLine()
 {
     std::fputs("ERROR: invalid set of parameters, desired frequency cannot be achieved !!!\n", stderr);
-    return -1;
 }
 
-} // namespace
+int StringModel::reportFailedFit()
+{
+    if (reportFailedFits) {
+        printFailedFitLine();
+    } else {
+        ++unreportedFailedFits;
+    }
+    return -1;
+}
 
 int StringModel::fitPitch(double target)
 {
@@ -54,10 +59,16 @@ int StringModel::fitPitch(double target)
 
 void StringModel::tuneToKey(int key)
 {
-    const double target = std::exp(std::numbers::ln2 / 12.0 * (key - tunedKey)) * lowestFrequency;
+    // A string whose fit failed, or that has no modes, reports a pitch that is no longer its
+    // key's: it is aimed at its key from the fresh string's pitch again.
+    const bool fromNominal = pitchLost || modeCount == 0;
+    const double from = fromNominal ? nominalFrequency : lowestFrequency;
+    const int fromKey = fromNominal ? nominalKey : tunedKey;
+    const double target = std::exp(std::numbers::ln2 / 12.0 * (key - fromKey)) * from;
     tunedKey = key;
-    fitPitch(target);
-    // Runs after a failed fit too: the string then sounds off its key, and its new
-    // lowestFrequency is what the next fit aims at.
+    const int fit = fitPitch(target);
+    // Runs after a failed fit too: the string then sounds off its key, and its next tuning
+    // aims at the key again.
     recompute();
+    pitchLost = fit != 0 || modeCount == 0;
 }

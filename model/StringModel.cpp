@@ -3,4 +3,6 @@
 StringModel::StringModel()
 {
     initialise();
+    nominalFrequency = lowestFrequency;
+    nominalKey = tunedKey;
 }

@@ -1,6 +1,10 @@
 // One struck, stiff, damped string and the note that plays it: physical parameters in SI
 // units, the vibration modes derived from them, one second-order resonator per mode, the
 // pitch bookkeeping that keeps the string on its key, and the voice fields.
+//
+// The mode arrays hold room for every mode a string can have (kModeCapacity) from
+// construction on; rebuilds change only how much of them is used, so a note-on's refit on
+// the audio thread allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +15,17 @@
 class StringModel
 {
 public:
+    // Mode numbers run from 1 to modeNumberLimit - 1.
+    static constexpr std::int32_t kModeCapacity = 999;
+
     StringModel();
     ~StringModel() = default;
     StringModel(const StringModel&) = delete;
     StringModel& operator=(const StringModel&) = delete;
 
-    // Modal analysis. selectModes frees what dest holds, then stores up to count accepted
-    // mode numbers in a new array there (left empty when none qualifies); returns how many,
-    // or -1 when the array could not be allocated.
-    int selectModes(int count, std::unique_ptr<ModeRecord[]>& dest) const;
+    // Modal analysis. selectModes stores up to count accepted mode numbers in dest, which has
+    // room for the smaller of count and kModeCapacity records; returns how many.
+    int selectModes(int count, ModeRecord* dest) const;
     // Fills omega, sigma and weight of the first count records; sets lowestFrequency (Hz)
     // and weightSum. Returns count.
     int analyseModes(int count, ModeRecord* records);
@@ -28,16 +34,26 @@ public:
     // touched. Returns count.
     int computeCoefficients(int count, const ModeRecord* records, double p, double* a1, double* a2,
                             double* b) const;
-    // Full rebuild from silence (construction only). Should an allocation fail, the model is
-    // left without modes: silent, with weightSum 0.
+    // Full rebuild from silence; the first call (at construction) makes the arrays. Should
+    // that allocation fail, the model has no room (modeCapacity 0) and stays without modes:
+    // silent, with weightSum 0.
     void initialise();
-    // Rebuild that carries every continuing mode's vibration over. 0 done or nothing to do,
-    // 1 an allocation failed (the model is then unchanged).
+    // Rebuild that carries every continuing mode's vibration over, in the arrays the model
+    // has; a string left without modes gets them back here, at rest. 0 done, 1 the model has
+    // no room for modes (it is then unchanged).
     int recompute();
 
     // Pitch. fitPitch: 0 success, -1 failure (with the error line on standard error).
+    // tuneToKey aims at the pitch the string reports for its last key, moved to the new
+    // key; once a fit has failed or the string has no modes, that pitch means nothing, and
+    // the next tuning aims at the key's own pitch, as the tuning at construction does.
     int fitPitch(double target);
     void tuneToKey(int key);
+    // The pitch-fit error line. A model whose reportFailedFits is false counts its failed fits
+    // in unreportedFailedFits instead, for its owner to report from a thread that may write.
+    static void printFailedFitLine();
+    bool reportFailedFits = true;
+    std::int32_t unreportedFailedFits = 0;
 
     // Voice state.
     void setParameters(double youngsModulus, double momentOfInertia, double crossSectionArea,
@@ -47,6 +63,8 @@ public:
     void startNote(int velocity);
     void releaseNote(int samples);
     void stepRelease(float releaseTime);
+    // The factor stepRelease multiplies releaseGain by for this release time.
+    double releaseStep(float releaseTime);
 
     // Voice fields.
     std::int32_t velocity = 0;
@@ -84,8 +102,21 @@ public:
     std::unique_ptr<double[]> coefA1;
     std::unique_ptr<double[]> coefA2;
     std::unique_ptr<double[]> coefB;
+    std::int32_t modeCapacity = 0; // records and entries the arrays hold
+    // Moves with every rebuild of the modes (initialise, recompute), so that a copy of the
+    // coefficients and states can tell whether it is still the string's.
+    std::uint32_t modesRevision = 0;
 
 private:
+    bool allocateArrays();
+    int reportFailedFit(); // -1
+
+    // What the tuning at construction aimed from: the fresh string's pitch on its key. A
+    // string that has lost its pitch is tuned from here again.
+    double nominalFrequency = 0.0;
+    std::int32_t nominalKey = 59;
+    bool pitchLost = false;
+
     // stepRelease's per-sample factor for the release time (and period) it was made for.
     float releaseStepTime = -1.0f;
     double releaseStepPeriod = 0.0;

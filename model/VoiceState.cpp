@@ -39,7 +39,7 @@ void StringModel::releaseNote(int samples)
     noteOn = false;
 }
 
-void StringModel::stepRelease(float releaseTime)
+double StringModel::releaseStep(float releaseTime)
 {
     // The factor depends on the release time alone, and a releasing string takes this step
     // every frame: work it out again only when the time (or the period) changes.
@@ -51,5 +51,10 @@ void StringModel::stepRelease(float releaseTime)
         releaseStepTime = releaseTime;
         releaseStepPeriod = samplePeriod;
     }
-    releaseGain = static_cast<float>(releaseGain * releaseStepFactor);
+    return releaseStepFactor;
+}
+
+void StringModel::stepRelease(float releaseTime)
+{
+    releaseGain = static_cast<float>(releaseGain * releaseStep(releaseTime));
 }

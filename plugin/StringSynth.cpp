@@ -1,42 +1,51 @@
 #include "plugin/StringSynth.h"
 
+#include <cstdio>
 #include <new>
 
 #include "editor/StringSynthEditor.h"
-
-namespace {
-
-// Blocks longer than this are mixed in pieces of this size (see StringSynthRender.cpp).
-constexpr VstInt32 kMixBufferFrames = 2048;
-
-} // namespace
 
 StringSynth::StringSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams)
 {
     // The editor registers itself with this object (setEditor), which also sets the editor flag.
     new (std::nothrow) StringSynthEditor(this);
 
-    independentDampingRef = 0.003;
-    dependentDampingRef = 0.00005;
-
+    bool modelsComplete = false;
     models.reset(new (std::nothrow) StringModel[kNumKeys]);
     if (models) {
+        modelsComplete = true;
         for (VstInt32 k = 0; k < kNumKeys; ++k) {
+            modelsComplete = modelsComplete && models[k].modeCapacity == StringModel::kModeCapacity;
             models[k].tuneToKey(k);
+            // From now on the strings are refitted on the processing thread, which never writes.
+            models[k].reportFailedFits = false;
         }
     }
 
-    programs.reset(new (std::nothrow) StringProgram[kNumPrograms]);
     for (VstInt32 c = 0; c < kNumChannels; ++c) {
         channelPrograms[c] = c;
     }
-    if (programs) {
-        {
-            std::lock_guard<std::mutex> lock(controlMutex);
-            initPrograms();
-        }
-        setProgram(0);
-    }
+    // The presets, then program 0 made current, as a program switch does it.
+    ControlState state{};
+    state.independentDampingRef = 0.003;
+    state.dependentDampingRef = 0.00005;
+    state.excitationFunction = IMPULSE;
+    state.excitationLength = 10;
+    state.harmonicCount = 30;
+    state.volume = 1.0f;
+    state.lastVoice = 3;
+    state.t60 = 1.0f;
+    fillPrograms(state);
+    EditorPushes pushes;
+    applyProgram(state, pushes, 0);
+    fixedSampleRate = 44100;
+    state.harmonicCount = 30;
+    state.lastVoice = 3;
+    // The note list is sized below, directly.
+    state.voiceFewest = 0;
+    state.voiceLatest = 0;
+    control.initialise(state);
+    tellEditor(pushes);
 
     if (audioMaster != nullptr) {
         setNumInputs(0);
@@ -48,45 +57,58 @@ StringSynth::StringSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMa
         setUniqueID(kUniqueId);
     }
 
-    {
-        std::lock_guard<std::mutex> lock(controlMutex);
-        fixedSampleRate = 44100;
-        harmonicCount = 30;
-        lastVoice = 3;
-    }
-    resizeNoteList(lastVoice + 1);
-    {
-        std::lock_guard<std::mutex> lock(controlMutex);
-        buildExcitationWindow(excitation.excitationFunction);
-        publishSettings();
-    }
+    // Room for the longest note list and the longest window, kept for the object's life.
+    noteList.activeNotes.reset(new (std::nothrow) VstInt32[kMaxVoices]);
+    resizeNoteList(state.lastVoice + 1);
+    const bool windowComplete = excitation.reserve();
+    const bool rendererComplete = renderer.allocate();
 
-    mixBuffer.reset(new (std::nothrow) float[kMixBufferFrames]);
-    mixCapacity = mixBuffer ? kMixBufferFrames : 0;
-
+    takeSettings();
     suspend();
 
-    complete = models && programs && noteList.activeNotes && excitation.excitationWindow && mixBuffer && audio;
+    complete = modelsComplete && noteList.activeNotes && windowComplete && rendererComplete;
 }
 
 StringSynth::~StringSynth()
 {
-    programs.reset();
+    reportFailedFits();
+    // The editor goes first, while everything it may reach still exists; its window closes
+    // if it is open. The base then finds no editor.
+    if (editor != nullptr) {
+        AEffEditor* owned = editor;
+        if (owned->getSystemWindow() != nullptr) {
+            owned->close();
+        }
+        editor = nullptr;
+        delete owned;
+    }
     excitation.excitationWindow.reset();
     models.reset();
     noteList.activeNotes.reset();
-    // The base destroys the editor.
 }
 
 void StringSynth::suspend()
 {
+    reportFailedFits();
     takeSettings();
     releaseAllNotes();
 }
 
 void StringSynth::resume()
 {
+    reportFailedFits();
     wantEvents(1);
+}
+
+void StringSynth::reportFailedFits()
+{
+    if (failedFitLines.load(std::memory_order_relaxed) == 0 ||
+        currentThreadIdentity() == processingThread.load(std::memory_order_relaxed)) {
+        return;
+    }
+    for (std::uint32_t n = failedFitLines.exchange(0, std::memory_order_relaxed); n > 0; --n) {
+        StringModel::printFailedFitLine();
+    }
 }
 
 void StringSynth::setSampleRate(float sampleRate)
@@ -106,80 +128,84 @@ StringSynthEditor* StringSynth::synthEditor()
     return static_cast<StringSynthEditor*>(editor);
 }
 
-void StringSynth::publishSettings()
+void StringSynth::tellEditor(const EditorPushes& pushes)
 {
-    std::unique_ptr<AudioSettings> settings(new (std::nothrow) AudioSettings);
-    if (!settings) {
-        return; // the audio side keeps rendering with the settings it has
+    StringSynthEditor* ed = synthEditor();
+    if (ed == nullptr) {
+        return;
     }
-    settings->physical[0] = youngsModulus;
-    settings->physical[1] = momentOfInertia;
-    settings->physical[2] = crossSectionArea;
-    settings->physical[3] = massDensity;
-    settings->physical[4] = tension;
-    settings->physical[5] = independentDamping;
-    settings->physical[6] = dependentDamping;
-    settings->physical[7] = length;
-    settings->physical[8] = excitationPoint;
-    settings->physical[9] = recordPoint;
-    settings->harmonicCount = harmonicCount;
-    settings->volume = volume;
-    settings->t60 = t60;
-    settings->lastVoice = lastVoice;
-    settings->modelsMarked = modelsMarked;
-    settings->voiceChanges = voiceChanges;
-    for (std::uint32_t i = 0; i < AudioSettings::kVoiceHistory; ++i) {
-        settings->voiceHistory[i] = voiceHistory[i];
-    }
-    settings->window.excitationFunction = excitation.excitationFunction;
-    // Without samples there is nothing to feed, whatever length the working copy holds.
-    settings->window.excitationLength = excitation.excitationWindow ? excitation.excitationLength : 0;
-    if (excitation.excitationWindow) {
-        const VstInt32 n = excitation.excitationLength;
-        settings->window.excitationWindow.reset(new (std::nothrow) double[n > 0 ? n : 1]);
-        if (!settings->window.excitationWindow) {
-            return; // never hand over a settings record without its window
-        }
-        for (VstInt32 i = 0; i < n; ++i) {
-            settings->window.excitationWindow[i] = excitation.excitationWindow[i];
+    for (int i = 0; i < pushes.count; ++i) {
+        const EditorPushes::Push& push = pushes.list[i];
+        if (push.control) {
+            ed->setControlValue(push.index, push.value);
+        } else {
+            ed->setParameter(push.index, push.value);
         }
     }
-    mailbox.post(std::move(settings));
 }
 
-void StringSynth::requestVoices(VstInt32 last)
+void StringSynth::requestVoices(ControlState& s, VstInt32 last)
 {
-    lastVoice = last;
-    ++voiceChanges;
-    voiceHistory[(voiceChanges - 1) % AudioSettings::kVoiceHistory] = last;
+    s.lastVoice = last;
+    const VstInt32 count = last + 1;
+    s.voiceFewest = s.voiceFewest == 0 || count < s.voiceFewest ? count : s.voiceFewest;
+    s.voiceLatest = count;
 }
 
 void StringSynth::takeSettings()
 {
-    std::unique_ptr<AudioSettings> fresh = mailbox.take();
-    if (!fresh) {
+    if (control.newest() == audioTaken) {
         return;
     }
-    if (models && fresh->modelsMarked != audioModelsMarked) {
+    ControlState s;
+    std::uint64_t word = control.read(s);
+    VstInt32 fewest = 0;
+    VstInt32 latest = 0;
+    // The voice changes leave the record with this side, exactly once: the record goes back
+    // without them, on top of the one they came in (or they come again in a newer one).
+    while (s.voiceFewest != 0) {
+        ControlState rest = s;
+        rest.voiceFewest = 0;
+        rest.voiceLatest = 0;
+        std::uint64_t published = 0;
+        if (control.publish(rest, word, &published)) {
+            fewest = s.voiceFewest;
+            latest = s.voiceLatest;
+            word = published;
+            break;
+        }
+        word = control.read(s);
+    }
+    audioTaken = word;
+
+    if (models && s.modelsMarked != audio.modelsMarked) {
         for (VstInt32 k = 0; k < kNumKeys; ++k) {
             models[k].paramsDirty = true;
         }
     }
-    audioModelsMarked = fresh->modelsMarked;
-    if (noteList.activeNotes) {
-        // Replay, in order, the voice changes made since the last settings this side took.
-        const std::uint32_t missed = fresh->voiceChanges - audioVoiceChanges;
-        const std::uint32_t replay = missed < AudioSettings::kVoiceHistory ? missed : AudioSettings::kVoiceHistory;
-        for (std::uint32_t back = replay; back > 0; --back) {
-            const std::uint32_t change = fresh->voiceChanges - back; // zero-based change number
-            resizeNoteList(fresh->voiceHistory[change % AudioSettings::kVoiceHistory] + 1);
-        }
-        if (fresh->lastVoice != noteList.lastVoice) {
-            resizeNoteList(fresh->lastVoice + 1);
-        }
+    audio.modelsMarked = s.modelsMarked;
+    if (fewest != 0) {
+        resizeNoteList(fewest);
+        resizeNoteList(latest);
     }
-    audioVoiceChanges = fresh->voiceChanges;
-    // Freeing is left to the control side's next post: this thread never frees.
-    mailbox.retire(std::move(audio));
-    audio = std::move(fresh);
+    const double physical[10] = {s.youngsModulus,      s.momentOfInertia,  s.crossSectionArea, s.massDensity,
+                                 s.tension,            s.independentDamping, s.dependentDamping, s.length,
+                                 s.excitationPoint,    s.recordPoint};
+    for (int i = 0; i < 10; ++i) {
+        audio.physical[i] = physical[i];
+    }
+    audio.harmonicCount = s.harmonicCount;
+    audio.volume = s.volume;
+    audio.t60 = s.t60;
+    if (s.excitationFunction != audio.windowFunction || s.excitationLength != audio.windowLength) {
+        excitation.excitationLength = s.excitationLength;
+        excitation.buildExcitationWindow(s.excitationFunction);
+        audio.windowFunction = s.excitationFunction;
+        audio.windowLength = s.excitationLength;
+    }
+}
+
+void StringSynth::buildExcitationWindow(VstInt32 type)
+{
+    excitation.buildExcitationWindow(type);
 }

@@ -1,22 +1,35 @@
 // The instrument: 128 modal strings, one per MIDI key, played through the VST 2.x interface.
 //
-// Two sides share this object. The control side (parameters, programs, names; any host
-// thread, serialised by controlMutex) owns the programs and the working copy of the
-// parameters. The audio side (processEvents, processReplacing, process; the host's
-// processing thread) owns the string models, the active-note list and the settings it
-// renders with, which it takes from the mailbox at the start of each call. The audio side
-// never takes a lock.
+// Two sides share this object, and neither ever waits for the other.
+//
+// The control side (parameters, programs, names; from any host thread, the processing
+// thread included) keeps its state in a ControlStore: each change is made on a copy of the
+// newest ControlState and published with one compare-and-swap, retried on a newer record if
+// another thread got there first. Nothing is locked and nothing is allocated; what a change
+// tells the editor is collected while it is made and told after it is published, so an
+// editor may call back into the plug-in from there.
+//
+// The audio side (processEvents, processReplacing, process, suspend: the processing thread)
+// owns the string models, the note list, the excitation window and the values it renders
+// with. At the start of each of these calls it takes the newest ControlState: new values,
+// marked models, a rebuilt window, and the voice-count changes made since it last took them,
+// which it takes out of the record (publishing it again without them) so that each run of
+// changes acts on the note list exactly once. All its storage is made at construction: the
+// processing thread never allocates, locks or makes a system call.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "model/ExcitationWindow.h"
 #include "model/StringModel.h"
+#include "platform/os/ThreadIdentity.h"
 #include "platform/vst/AudioEffectX.h"
-#include "plugin/AudioSettings.h"
+#include "plugin/ControlStore.h"
+#include "plugin/RenderKernels.h"
 #include "plugin/StringProgram.h"
+#include "plugin/StringRenderer.h"
 
 class StringSynthEditor;
 
@@ -51,24 +64,45 @@ constexpr VstInt32 kDisplayCommandLast = 331;
 // What getParameter reports for the excitation type (IMPULSE, RECT, SIN2, SINC): the editor's
 // type indicator. Never 1.0: a host that restores this value must not step the type.
 constexpr float kExcitationTypeIndicator[4] = {0.0f, 0.3f, 0.5f, 0.7f};
-
-constexpr VstInt32 kNumPrograms = 3;
 constexpr VstInt32 kNumKeys = 128;
 constexpr VstInt32 kNumChannels = 16;
 constexpr VstInt32 kMaxVoices = 11;
 constexpr VstInt32 kEmptySlot = 999;
 constexpr VstInt32 kUniqueId = 0x35313235; // "5125"
 
+// What a change tells the editor, in order, told once the change is published.
+struct EditorPushes
+{
+    static constexpr int kCapacity = 64; // a program switch tells 38
+    struct Push
+    {
+        bool control; // setControlValue, else the editor's setParameter
+        VstInt32 index;
+        float value;
+    };
+    Push list[kCapacity];
+    int count = 0;
+
+    void parameter(VstInt32 index, float value) { add(false, index, value); }
+    void control(VstInt32 index, float value) { add(true, index, value); }
+    void add(bool control, VstInt32 index, float value)
+    {
+        if (count < kCapacity) {
+            list[count++] = Push{control, index, value};
+        }
+    }
+};
+
 class StringSynth : public AudioEffectX
 {
 public:
     explicit StringSynth(audioMasterCallback audioMaster);
     ~StringSynth() override;
-    // False when construction could not make the models, programs, note list, window or
-    // mix buffer; such an object cannot play and is not handed to a host.
+    // False when construction could not make the models, note list, window or rendering
+    // room; such an object cannot play and is not handed to a host.
     bool isComplete() const { return complete; }
 
-    // Parameters (control side).
+    // Parameters (control side, any thread).
     void setParameter(VstInt32 index, float value) override;
     float getParameter(VstInt32 index) override;
     void getParameterLabel(VstInt32 index, char* label) override;
@@ -80,9 +114,9 @@ public:
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
     VstInt32 processEvents(VstEvents* events) override;
 
-    // Programs (control side).
+    // Programs (control side, any thread).
     void setProgram(VstInt32 program) override;
-    VstInt32 getProgram() override; // curProgram, read under controlMutex
+    VstInt32 getProgram() override;
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
@@ -117,74 +151,67 @@ public:
     void handleNoteOff(VstInt32 key);
     void releaseAllNotes();
 
-    // Control side, with controlMutex held.
+    // Fills the three programs with the presets (control side).
     void initPrograms();
+    // Rebuilds the window held strings are struck with, at the present length (audio side).
     void buildExcitationWindow(VstInt32 type);
 
 protected:
-    // ---- control side: guarded by controlMutex -------------------------------------------
-    // The public control entry points lock and call these; setProgram reuses applyParameter.
-    void applyParameter(VstInt32 index, float value);
-    float readParameter(VstInt32 index) const;
-    void applyProgram(VstInt32 program);
-    void applyRangeCommand(VstInt32 index);
-    void applyDisplayCommand(VstInt32 index);
-    // Every string model takes the working values at its key's next note-on.
-    void markModels() { ++modelsMarked; }
-    // Asks the audio side for a note list of last + 1 voices.
-    void requestVoices(VstInt32 last);
-    // Hands the audio side a fresh copy of what it renders with.
-    void publishSettings();
+    // ---- control side: pure changes of a ControlState ---------------------------------------
+    // Each answers whether the record changed, and adds what the editor must be told.
+    static bool applyParameter(ControlState& s, EditorPushes& pushes, VstInt32 index, float value);
+    static float readParameter(const ControlState& s, VstInt32 index);
+    static bool applyProgram(ControlState& s, EditorPushes& pushes, VstInt32 program);
+    static bool applyRangeCommand(ControlState& s, EditorPushes& pushes, VstInt32 index);
+    static void applyDisplayCommand(const ControlState& s, EditorPushes& pushes, VstInt32 index);
+    static void fillPrograms(ControlState& s);
+    static void markModels(ControlState& s) { ++s.modelsMarked; }
+    // The voice count the audio side is to give its note list (last + 1 voices).
+    static void requestVoices(ControlState& s, VstInt32 last);
+    // Tells the editor, if there is one; no lock is held here.
+    void tellEditor(const EditorPushes& pushes);
     StringSynthEditor* synthEditor();
+    // Writes the pitch-fit error lines the audio side owes, unless called on the processing
+    // thread, which never writes (a write is a system call, and the stream takes a lock).
+    void reportFailedFits();
 
-    mutable std::mutex controlMutex;
-
-    float t60 = 1.0f;
     VstInt32 fixedSampleRate = 44100;
-    VstInt32 lastVoice = 3; // the voice count the control side asked for, minus one
-    std::unique_ptr<StringProgram[]> programs;
     VstInt32 channelPrograms[kNumChannels] = {};
-    ExcitationWindow excitation; // excitationWindow, excitationLength, excitationFunction
-    VstInt32 harmonicCount = 30;
-    float volume = 1.0f;
-    double independentDampingRef = 0.003;
-    double dependentDampingRef = 0.00005;
-    double lowerBound[kNumBounds] = {};
-    double upperBound[kNumBounds] = {};
-    double youngsModulus = 0.0;
-    double momentOfInertia = 0.0;
-    double crossSectionArea = 0.0;
-    double massDensity = 0.0;
-    double tension = 0.0;
-    double independentDamping = 0.0;
-    double dependentDamping = 0.0;
-    double length = 0.0;
-    double excitationPoint = 0.0;
-    double recordPoint = 0.0;
-    std::uint32_t modelsMarked = 0;
-    std::uint32_t voiceChanges = 0;
-    VstInt32 voiceHistory[AudioSettings::kVoiceHistory] = {};
-    bool settingsChanged = false; // an apply helper changed what the audio side renders with
-
-    SettingsMailbox mailbox;
+    ControlStore control;
 
     // ---- audio side: only the processing thread touches these -----------------------------
-    // Installs the newest posted settings, if any: marks the models when asked, resizes the
-    // note list when the voice count changed.
+    // Takes the newest control record, if it changed since the last call.
     void takeSettings();
     void releaseKey(VstInt32 key); // releaseNote with the present release length
+    // Releases the notes whose note-on and note-off came in the block just rendered.
+    void releasePending();
+    void noteProcessingThread() { processingThread.store(currentThreadIdentity(), std::memory_order_relaxed); }
 
     std::unique_ptr<StringModel[]> models;
     struct ActiveNoteList
     {
-        std::unique_ptr<VstInt32[]> activeNotes;
-        VstInt32 lastVoice = -1; // no slots until the first resize
+        std::unique_ptr<VstInt32[]> activeNotes; // kMaxVoices slots; lastVoice + 1 in use
+        VstInt32 lastVoice = -1;                 // no slots until the first resize
     } noteList;
-    std::unique_ptr<AudioSettings> audio; // what the audio side renders with now
-    std::uint32_t audioModelsMarked = 0;
-    std::uint32_t audioVoiceChanges = 0;
-    std::unique_ptr<float[]> mixBuffer; // one block's mix, reused across calls
-    VstInt32 mixCapacity = 0;
+    ExcitationWindow excitation; // the window held strings are struck with
+    // What the audio side renders and strikes with, from the newest record it took.
+    struct AudioValues
+    {
+        double physical[10] = {}; // youngsModulus .. recordPoint, as setParameters takes them
+        VstInt32 harmonicCount = 30;
+        float volume = 1.0f;
+        float t60 = 1.0f;
+        std::uint32_t modelsMarked = 0;
+        VstInt32 windowFunction = -1; // of the window built last
+        VstInt32 windowLength = -1;
+    } audio;
+    std::uint64_t audioTaken = 0; // the word of the record last taken
+    // A note-off for a key struck in the same block lets the note sound for that block.
+    bool releaseDue[kNumKeys] = {};
+    StringRenderer renderer;
+    const RenderKernels* kernels = &renderKernels();
+    std::atomic<std::uint32_t> failedFitLines{0}; // owed by the audio side
+    std::atomic<std::uintptr_t> processingThread{0};
 
     bool complete = false;
 };

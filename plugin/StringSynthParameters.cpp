@@ -3,9 +3,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
-#include "editor/StringSynthEditor.h"
 #include "plugin/ParameterMapping.h"
 
 namespace {
@@ -68,23 +66,39 @@ void copyText(char* dest, const char* text)
     }
 }
 
+double* workingField(ControlState& s, VstInt32 index)
+{
+    double* const working[kParamRecordPoint + 1] = {
+        &s.youngsModulus,      &s.momentOfInertia,  &s.crossSectionArea, &s.massDensity, &s.tension,
+        &s.independentDamping, &s.dependentDamping, &s.excitationPoint,  &s.recordPoint,
+    };
+    return working[index];
+}
+
+double workingValue(const ControlState& s, VstInt32 index)
+{
+    return *workingField(const_cast<ControlState&>(s), index);
+}
+
 } // namespace
 
 void StringSynth::setParameter(VstInt32 index, float value)
 {
-    std::lock_guard<std::mutex> lock(controlMutex);
-    settingsChanged = false;
-    applyParameter(index, value);
-    if (settingsChanged) {
-        settingsChanged = false;
-        publishSettings();
-    }
+    reportFailedFits();
+    EditorPushes pushes;
+    control.update([&pushes, index, value](ControlState& s) {
+        pushes.count = 0;
+        return applyParameter(s, pushes, index, value);
+    });
+    tellEditor(pushes);
 }
 
 float StringSynth::getParameter(VstInt32 index)
 {
-    std::lock_guard<std::mutex> lock(controlMutex);
-    return readParameter(index);
+    reportFailedFits();
+    ControlState s;
+    control.read(s);
+    return readParameter(s, index);
 }
 
 // The texts are constant: no lock, so a query made from inside an editor notification
@@ -108,53 +122,44 @@ void StringSynth::getParameterDisplay(VstInt32 /*index*/, char* text)
     copyText(text, "");
 }
 
-void StringSynth::applyParameter(VstInt32 index, float value)
+bool StringSynth::applyParameter(ControlState& s, EditorPushes& pushes, VstInt32 index, float value)
 {
     if (index >= kRangeCommandFirst && index <= kRangeCommandLast) {
-        applyRangeCommand(index);
-        return;
+        return applyRangeCommand(s, pushes, index);
     }
     if (index >= kDisplayCommandFirst && index <= kDisplayCommandLast) {
-        applyDisplayCommand(index);
-        return;
+        applyDisplayCommand(s, pushes, index);
+        return false;
     }
     // NaN has no place on any range; as a count it would not even convert to an integer.
-    if (index < 0 || index >= kNumParams || index == kParamUnused || std::isnan(value) || !programs) {
-        return;
+    if (index < 0 || index >= kNumParams || index == kParamUnused || std::isnan(value)) {
+        return false;
     }
 
-    StringProgram& program = programs[curProgram];
-    StringSynthEditor* ed = synthEditor();
-    double* const working[kParamRecordPoint + 1] = {
-        &youngsModulus,      &momentOfInertia,  &crossSectionArea, &massDensity,  &tension,
-        &independentDamping, &dependentDamping, &excitationPoint,  &recordPoint,
-    };
+    StringProgram& program = s.programs[s.curProgram];
     const double x = value;
 
     if (index <= kParamDependentDamping) {
         double lower;
         double upper;
         if (index <= kParamTension) {
-            lower = lowerBound[kBoundOfParameter[index]];
-            upper = upperBound[kBoundOfParameter[index]];
+            lower = s.lowerBound[kBoundOfParameter[index]];
+            upper = s.upperBound[kBoundOfParameter[index]];
         } else {
-            const double ref = index == kParamIndependentDamping ? independentDampingRef : dependentDampingRef;
+            const double ref = index == kParamIndependentDamping ? s.independentDampingRef : s.dependentDampingRef;
             lower = kDampingBelowRef * ref;
             upper = kDampingAboveRef * ref;
         }
         const double v = logInterpolate(lower, upper, x);
         if (!usable(v)) {
-            return;
+            return false;
         }
         program.*kProgramField[index] = v;
-        *working[index] = v;
-        if (ed != nullptr) {
-            ed->setParameter(index, static_cast<float>(v));
-            ed->setControlValue(index, value);
-        }
-        markModels();
-        settingsChanged = true;
-        return;
+        *workingField(s, index) = v;
+        pushes.parameter(index, static_cast<float>(v));
+        pushes.control(index, value);
+        markModels(s);
+        return true;
     }
 
     switch (index) {
@@ -162,191 +167,157 @@ void StringSynth::applyParameter(VstInt32 index, float value)
     case kParamRecordPoint: {
         const double position = x < kPositionMin ? kPositionMin : (x > kPositionMax ? kPositionMax : x);
         program.*kProgramField[index] = position;
-        *working[index] = position;
-        if (ed != nullptr) {
-            // The editor shows where the string is really struck or picked up.
-            ed->setParameter(index, static_cast<float>(position));
-            ed->setControlValue(index, static_cast<float>(position));
-        }
-        markModels();
-        settingsChanged = true;
-        return;
+        *workingField(s, index) = position;
+        // The editor shows where the string is really struck or picked up.
+        pushes.parameter(index, static_cast<float>(position));
+        pushes.control(index, static_cast<float>(position));
+        markModels(s);
+        return true;
     }
     case kParamExcitationFunction: {
         if (value != 1.0f) {
-            return; // a trigger: the button's release (0) and restored values do nothing
+            return false; // a trigger: the button's release (0) and restored values do nothing
         }
-        const VstInt32 type = excitation.excitationFunction >= SINC || excitation.excitationFunction < IMPULSE
-                                  ? IMPULSE
-                                  : excitation.excitationFunction + 1;
+        const VstInt32 type =
+            s.excitationFunction >= SINC || s.excitationFunction < IMPULSE ? IMPULSE : s.excitationFunction + 1;
         program.excitationFunction = type;
-        excitation.excitationFunction = type;
-        if (ed != nullptr) {
-            ed->setControlValue(index, kExcitationTypeIndicator[type]);
-        }
-        buildExcitationWindow(type);
-        settingsChanged = true;
-        return;
+        s.excitationFunction = type;
+        pushes.control(index, kExcitationTypeIndicator[type]);
+        return true; // the audio side rebuilds its window
     }
     case kParamExcitationLength: {
         const float limited = limitToUnit(value);
         const VstInt32 n = countAt(limited);
         program.excitationLength = n;
-        excitation.excitationLength = n;
-        buildExcitationWindow(excitation.excitationFunction);
-        if (ed != nullptr) {
-            ed->setParameter(index, static_cast<float>(n));
-            ed->setControlValue(index, limited);
-        }
-        settingsChanged = true;
-        return;
+        s.excitationLength = n;
+        pushes.parameter(index, static_cast<float>(n));
+        pushes.control(index, limited);
+        return true;
     }
     case kParamHarmonicCount: {
         const float limited = limitToUnit(value);
         const VstInt32 n = countAt(limited);
         program.harmonicCount = n;
-        harmonicCount = n;
-        if (ed != nullptr) {
-            ed->setParameter(index, static_cast<float>(n));
-            ed->setControlValue(index, limited);
-        }
-        markModels();
-        settingsChanged = true;
-        return;
+        s.harmonicCount = n;
+        pushes.parameter(index, static_cast<float>(n));
+        pushes.control(index, limited);
+        markModels(s);
+        return true;
     }
     case kParamVoices: {
         const float limited = limitToUnit(value);
         // Not narrowed back to float: 0.3f gives 3.0000001, which is not the present 3.
         const double p = 10.0 * static_cast<double>(limited);
-        if (p != static_cast<double>(lastVoice)) {
+        bool changed = false;
+        if (p != static_cast<double>(s.lastVoice)) {
             const VstInt32 n = static_cast<VstInt32>(p);
             program.lastVoice = n;
             // The audio side resizes its note list when it takes the new count.
-            requestVoices(n);
-            settingsChanged = true;
+            requestVoices(s, n);
+            changed = true;
         }
-        if (ed != nullptr) {
-            ed->setParameter(index, static_cast<float>(lastVoice + 1));
-            ed->setControlValue(index, limited);
-        }
-        return;
+        pushes.parameter(index, static_cast<float>(s.lastVoice + 1));
+        pushes.control(index, limited);
+        return changed;
     }
     case kParamVolume: {
         const float v = static_cast<float>(logInterpolate(kVolumeLower, kVolumeUpper, x));
         if (!usable(v)) {
-            return;
+            return false;
         }
         program.volume = v;
-        volume = v;
-        if (ed != nullptr) {
-            ed->setControlValue(index, value);
-        }
-        settingsChanged = true;
-        return;
+        s.volume = v;
+        pushes.control(index, value);
+        return true;
     }
     case kParamT60: {
         const float v = static_cast<float>(logInterpolate(kT60Lower, kT60Upper, x));
         if (!usable(v)) {
-            return;
+            return false;
         }
         program.t60 = v;
-        t60 = v;
-        if (ed != nullptr) {
-            ed->setParameter(index, v);
-            ed->setControlValue(index, value);
-        }
-        settingsChanged = true;
-        return;
+        s.t60 = v;
+        pushes.parameter(index, v);
+        pushes.control(index, value);
+        return true;
     }
     default:
-        return;
+        return false;
     }
 }
 
 // 302 + 2k halves / 303 + 2k doubles lower bound k; 312 + 2k halves / 313 + 2k doubles upper
-// bound k. Only StringSynth's bounds move: the physical values stay, their positions shift.
-void StringSynth::applyRangeCommand(VstInt32 index)
+// bound k. Only the working bounds move: the physical values stay, their positions shift.
+bool StringSynth::applyRangeCommand(ControlState& s, EditorPushes& pushes, VstInt32 index)
 {
     const bool upper = index >= kRangeCommandFirst + 2 * kNumBounds;
     const VstInt32 offset = index - kRangeCommandFirst - (upper ? 2 * kNumBounds : 0);
     const VstInt32 k = offset / 2;
     const bool doubling = offset % 2 == 1;
-    double& bound = upper ? upperBound[k] : lowerBound[k];
+    double& bound = upper ? s.upperBound[k] : s.lowerBound[k];
 
     double moved;
     if (!upper) {
         // A range must stay strictly ordered; halving the lower end always leaves it so.
-        if (doubling && !(lowerBound[k] * 2.0 < upperBound[k])) {
-            return;
+        if (doubling && !(s.lowerBound[k] * 2.0 < s.upperBound[k])) {
+            return false;
         }
-        moved = doubling ? lowerBound[k] * 2.0 : lowerBound[k] / 2.0;
+        moved = doubling ? s.lowerBound[k] * 2.0 : s.lowerBound[k] / 2.0;
     } else {
-        if (!doubling && !(upperBound[k] / 2.0 > lowerBound[k])) {
-            return;
+        if (!doubling && !(s.upperBound[k] / 2.0 > s.lowerBound[k])) {
+            return false;
         }
-        moved = doubling ? upperBound[k] * 2.0 : upperBound[k] / 2.0;
+        moved = doubling ? s.upperBound[k] * 2.0 : s.upperBound[k] / 2.0;
     }
     // A bound of 0 or infinity (after a thousand presses) has no logarithm: the range would
     // turn every value of its parameter into NaN.
     if (!std::isnormal(moved)) {
-        return;
+        return false;
     }
     bound = moved;
-    if (StringSynthEditor* ed = synthEditor()) {
-        ed->setParameter(index, static_cast<float>(bound));
-    }
+    pushes.parameter(index, static_cast<float>(bound));
+    return true;
 }
 
 // 322 + 2k shows lower bound k, 323 + 2k upper bound k.
-void StringSynth::applyDisplayCommand(VstInt32 index)
+void StringSynth::applyDisplayCommand(const ControlState& s, EditorPushes& pushes, VstInt32 index)
 {
     const VstInt32 offset = index - kDisplayCommandFirst;
     const VstInt32 k = offset / 2;
-    const double bound = offset % 2 == 0 ? lowerBound[k] : upperBound[k];
-    if (StringSynthEditor* ed = synthEditor()) {
-        ed->setParameter(index, static_cast<float>(bound));
-    }
+    const double bound = offset % 2 == 0 ? s.lowerBound[k] : s.upperBound[k];
+    pushes.parameter(index, static_cast<float>(bound));
 }
 
-float StringSynth::readParameter(VstInt32 index) const
+float StringSynth::readParameter(const ControlState& s, VstInt32 index)
 {
-    const double* const working[kParamRecordPoint + 1] = {
-        &youngsModulus,      &momentOfInertia,  &crossSectionArea, &massDensity,  &tension,
-        &independentDamping, &dependentDamping, &excitationPoint,  &recordPoint,
-    };
     if (index >= kParamYoungsModulus && index <= kParamTension) {
         const RangedQuantity k = kBoundOfParameter[index];
-        return static_cast<float>(logPosition(lowerBound[k], upperBound[k], *working[index]));
+        return static_cast<float>(logPosition(s.lowerBound[k], s.upperBound[k], workingValue(s, index)));
     }
     switch (index) {
     case kParamIndependentDamping:
     case kParamDependentDamping: {
-        const double ref = index == kParamIndependentDamping ? independentDampingRef : dependentDampingRef;
-        return static_cast<float>(logPosition(kDampingBelowRef * ref, kDampingAboveRef * ref, *working[index]));
+        const double ref = index == kParamIndependentDamping ? s.independentDampingRef : s.dependentDampingRef;
+        return static_cast<float>(logPosition(kDampingBelowRef * ref, kDampingAboveRef * ref, workingValue(s, index)));
     }
     case kParamExcitationPoint:
     case kParamRecordPoint:
-        return static_cast<float>(*working[index]);
+        return static_cast<float>(workingValue(s, index));
     case kParamExcitationFunction: {
-        const VstInt32 type = excitation.excitationFunction;
+        const VstInt32 type = s.excitationFunction;
         return type >= IMPULSE && type <= SINC ? kExcitationTypeIndicator[type] : 0.0f;
     }
     case kParamExcitationLength:
-        return static_cast<float>(logPosition(kCountLower, kCountUpper, excitation.excitationLength));
+        return static_cast<float>(logPosition(kCountLower, kCountUpper, s.excitationLength));
     case kParamHarmonicCount:
-        return static_cast<float>(logPosition(kCountLower, kCountUpper, harmonicCount));
+        return static_cast<float>(logPosition(kCountLower, kCountUpper, s.harmonicCount));
     case kParamVoices:
-        return static_cast<float>(lastVoice / 10.0);
+        return static_cast<float>(s.lastVoice / 10.0);
     case kParamVolume:
-        return static_cast<float>(logPosition(kVolumeLower, kVolumeUpper, volume));
+        return static_cast<float>(logPosition(kVolumeLower, kVolumeUpper, s.volume));
     case kParamT60:
-        return static_cast<float>(logPosition(kT60Lower, kT60Upper, t60));
+        return static_cast<float>(logPosition(kT60Lower, kT60Upper, s.t60));
     default:
         return 0.0f;
     }
-}
-
-void StringSynth::buildExcitationWindow(VstInt32 type)
-{
-    excitation.buildExcitationWindow(type);
 }

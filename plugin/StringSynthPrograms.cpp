@@ -2,9 +2,6 @@
 #include "plugin/StringSynth.h"
 
 #include <cstring>
-#include <mutex>
-
-#include "editor/StringSynthEditor.h"
 
 namespace {
 
@@ -53,14 +50,11 @@ void copyName(char* dest, const char (&name)[kProgramNameSize])
 
 } // namespace
 
-void StringSynth::initPrograms()
+void StringSynth::fillPrograms(ControlState& s)
 {
-    if (!programs) {
-        return;
-    }
     for (VstInt32 i = 0; i < kNumPrograms; ++i) {
         const Preset& preset = kPresets[i];
-        StringProgram& p = programs[i];
+        StringProgram& p = s.programs[i];
         p.youngsModulus = preset.youngsModulus;
         p.momentOfInertia = preset.momentOfInertia;
         p.crossSectionArea = preset.crossSectionArea;
@@ -88,58 +82,66 @@ void StringSynth::initPrograms()
     }
 }
 
+void StringSynth::initPrograms()
+{
+    control.update([](ControlState& s) {
+        fillPrograms(s);
+        return true;
+    });
+}
+
 void StringSynth::setProgram(VstInt32 program)
 {
-    std::lock_guard<std::mutex> lock(controlMutex);
-    if (program < 0 || program >= kNumPrograms || !programs) {
+    reportFailedFits();
+    if (program < 0 || program >= kNumPrograms) {
         return;
     }
-    applyProgram(program);
-    settingsChanged = false;
-    publishSettings();
+    EditorPushes pushes;
+    control.update([&pushes, program](ControlState& s) {
+        pushes.count = 0;
+        return applyProgram(s, pushes, program);
+    });
+    tellEditor(pushes);
 }
 
 VstInt32 StringSynth::getProgram()
 {
-    std::lock_guard<std::mutex> lock(controlMutex);
-    return curProgram;
+    reportFailedFits();
+    ControlState s;
+    control.read(s);
+    return s.curProgram;
 }
 
-void StringSynth::applyProgram(VstInt32 program)
+bool StringSynth::applyProgram(ControlState& s, EditorPushes& pushes, VstInt32 program)
 {
-    if (program < 0 || program >= kNumPrograms || !programs) {
-        return;
+    if (program < 0 || program >= kNumPrograms) {
+        return false;
     }
-    curProgram = program;
-    const StringProgram& record = programs[program];
+    s.curProgram = program;
+    const StringProgram& record = s.programs[program];
 
-    youngsModulus = record.youngsModulus;
-    momentOfInertia = record.momentOfInertia;
-    crossSectionArea = record.crossSectionArea;
-    massDensity = record.massDensity;
-    tension = record.tension;
-    independentDamping = record.independentDamping;
-    dependentDamping = record.dependentDamping;
-    length = record.length;
-    excitationPoint = record.excitationPoint;
-    recordPoint = record.recordPoint;
-    excitation.excitationFunction = record.excitationFunction;
-    excitation.excitationLength = record.excitationLength;
-    volume = record.volume;
-    harmonicCount = record.harmonicCount;
-    t60 = record.t60;
+    s.youngsModulus = record.youngsModulus;
+    s.momentOfInertia = record.momentOfInertia;
+    s.crossSectionArea = record.crossSectionArea;
+    s.massDensity = record.massDensity;
+    s.tension = record.tension;
+    s.independentDamping = record.independentDamping;
+    s.dependentDamping = record.dependentDamping;
+    s.length = record.length;
+    s.excitationPoint = record.excitationPoint;
+    s.recordPoint = record.recordPoint;
+    s.excitationFunction = record.excitationFunction;
+    s.excitationLength = record.excitationLength;
+    s.volume = record.volume;
+    s.harmonicCount = record.harmonicCount;
+    s.t60 = record.t60;
     // Ranges widened or narrowed with the range commands are dropped here.
-    std::memcpy(lowerBound, record.lowerBound, sizeof lowerBound);
-    std::memcpy(upperBound, record.upperBound, sizeof upperBound);
+    std::memcpy(s.lowerBound, record.lowerBound, sizeof s.lowerBound);
+    std::memcpy(s.upperBound, record.upperBound, sizeof s.upperBound);
 
-    // The audio side resizes its note list when it takes the new count; during construction
-    // the list is built afterwards from this value.
-    if (record.lastVoice != lastVoice) {
-        requestVoices(record.lastVoice);
-    }
-    // During construction the window does not exist yet and is built afterwards.
-    if (excitation.excitationWindow != nullptr) {
-        buildExcitationWindow(excitation.excitationFunction);
+    // The audio side resizes its note list and rebuilds its window when it takes the record.
+    if (record.lastVoice != s.lastVoice) {
+        requestVoices(s, record.lastVoice);
     }
 
     // Through single precision, as a host would send them: the stored values become what
@@ -147,70 +149,78 @@ void StringSynth::applyProgram(VstInt32 program)
     constexpr VstInt32 kRangedParameters[] = {kParamYoungsModulus, kParamMomentOfInertia, kParamCrossSectionArea,
                                               kParamMassDensity, kParamTension};
     for (VstInt32 index : kRangedParameters) {
-        applyParameter(index, readParameter(index));
+        applyParameter(s, pushes, index, readParameter(s, index));
     }
     for (VstInt32 command = kDisplayCommandFirst; command <= kDisplayCommandLast; ++command) {
         const VstInt32 offset = command - kDisplayCommandFirst;
-        const double bound = offset % 2 == 0 ? lowerBound[offset / 2] : upperBound[offset / 2];
-        applyParameter(command, static_cast<float>(bound));
+        const double bound = offset % 2 == 0 ? s.lowerBound[offset / 2] : s.upperBound[offset / 2];
+        applyParameter(s, pushes, command, static_cast<float>(bound));
     }
-    applyParameter(kParamIndependentDamping, readParameter(kParamIndependentDamping));
-    applyParameter(kParamDependentDamping, readParameter(kParamDependentDamping));
+    applyParameter(s, pushes, kParamIndependentDamping, readParameter(s, kParamIndependentDamping));
+    applyParameter(s, pushes, kParamDependentDamping, readParameter(s, kParamDependentDamping));
 
-    StringSynthEditor* ed = synthEditor();
-    if (ed == nullptr) {
-        return;
-    }
-    ed->setParameter(kParamExcitationPoint, static_cast<float>(excitationPoint));
-    ed->setControlValue(kParamExcitationPoint, static_cast<float>(excitationPoint));
-    ed->setParameter(kParamRecordPoint, static_cast<float>(recordPoint));
-    ed->setControlValue(kParamRecordPoint, static_cast<float>(recordPoint));
-    ed->setParameter(kParamHarmonicCount, static_cast<float>(harmonicCount));
-    ed->setControlValue(kParamHarmonicCount, readParameter(kParamHarmonicCount));
-    ed->setParameter(kParamExcitationLength, static_cast<float>(excitation.excitationLength));
-    ed->setControlValue(kParamExcitationLength, readParameter(kParamExcitationLength));
-    ed->setControlValue(kParamExcitationFunction, readParameter(kParamExcitationFunction));
-    ed->setControlValue(kParamVolume, readParameter(kParamVolume));
-    ed->setParameter(kParamVoices, static_cast<float>(lastVoice + 1));
-    ed->setControlValue(kParamVoices, readParameter(kParamVoices));
-    ed->setParameter(kParamT60, t60);
-    ed->setControlValue(kParamT60, readParameter(kParamT60));
+    pushes.parameter(kParamExcitationPoint, static_cast<float>(s.excitationPoint));
+    pushes.control(kParamExcitationPoint, static_cast<float>(s.excitationPoint));
+    pushes.parameter(kParamRecordPoint, static_cast<float>(s.recordPoint));
+    pushes.control(kParamRecordPoint, static_cast<float>(s.recordPoint));
+    pushes.parameter(kParamHarmonicCount, static_cast<float>(s.harmonicCount));
+    pushes.control(kParamHarmonicCount, readParameter(s, kParamHarmonicCount));
+    pushes.parameter(kParamExcitationLength, static_cast<float>(s.excitationLength));
+    pushes.control(kParamExcitationLength, readParameter(s, kParamExcitationLength));
+    pushes.control(kParamExcitationFunction, readParameter(s, kParamExcitationFunction));
+    pushes.control(kParamVolume, readParameter(s, kParamVolume));
+    pushes.parameter(kParamVoices, static_cast<float>(s.lastVoice + 1));
+    pushes.control(kParamVoices, readParameter(s, kParamVoices));
+    pushes.parameter(kParamT60, s.t60);
+    pushes.control(kParamT60, readParameter(s, kParamT60));
+    return true;
 }
 
 void StringSynth::setProgramName(char* name)
 {
-    std::lock_guard<std::mutex> lock(controlMutex);
-    if (name == nullptr || !programs) {
+    reportFailedFits();
+    if (name == nullptr) {
         return;
     }
-    storeName(programs[curProgram].name, name);
+    // The text is the caller's: read it once, before the change may run again.
+    char text[kProgramNameSize];
+    storeName(text, name);
+    control.update([&text](ControlState& s) {
+        std::memcpy(s.programs[s.curProgram].name, text, sizeof text);
+        return true;
+    });
 }
 
 void StringSynth::getProgramName(char* name)
 {
-    std::lock_guard<std::mutex> lock(controlMutex);
-    if (name == nullptr || !programs) {
+    if (name == nullptr) {
         return;
     }
-    copyName(name, programs[curProgram].name);
+    ControlState s;
+    control.read(s);
+    copyName(name, s.programs[s.curProgram].name);
 }
 
 bool StringSynth::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text)
 {
-    std::lock_guard<std::mutex> lock(controlMutex);
-    if (index < 0 || index >= kNumPrograms || text == nullptr || !programs) {
+    if (index < 0 || index >= kNumPrograms || text == nullptr) {
         return false;
     }
-    copyName(text, programs[index].name);
+    ControlState s;
+    control.read(s);
+    copyName(text, s.programs[index].name);
     return true;
 }
 
 bool StringSynth::copyProgram(VstInt32 destination)
 {
-    std::lock_guard<std::mutex> lock(controlMutex);
-    if (destination < 0 || destination >= kNumPrograms || !programs) {
+    reportFailedFits();
+    if (destination < 0 || destination >= kNumPrograms) {
         return false;
     }
-    programs[destination] = programs[curProgram];
+    control.update([destination](ControlState& s) {
+        s.programs[destination] = s.programs[s.curProgram];
+        return true;
+    });
     return true;
 }

@@ -1,7 +1,6 @@
 #include "plugin/StringSynth.h"
 
 #include <climits>
-#include <new>
 
 namespace {
 
@@ -17,6 +16,7 @@ bool isKey(VstInt32 key)
 
 VstInt32 StringSynth::processEvents(VstEvents* events)
 {
+    noteProcessingThread();
     takeSettings();
     if (events == nullptr) {
         return 1;
@@ -56,17 +56,22 @@ void StringSynth::handleNoteOn(VstInt32 key, VstInt32 velocity)
     }
     addToNoteList(key);
     StringModel& model = models[key];
-    if (model.paramsDirty && audio) {
-        const double* p = audio->physical;
-        model.setParameters(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], audio->harmonicCount);
+    if (model.paramsDirty) {
+        const double* p = audio.physical;
+        model.setParameters(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], audio.harmonicCount);
         model.tuneToKey(key);
+        if (model.unreportedFailedFits != 0) {
+            failedFitLines.fetch_add(static_cast<std::uint32_t>(model.unreportedFailedFits), std::memory_order_relaxed);
+            model.unreportedFailedFits = 0;
+        }
     }
     model.startNote(velocity);
+    releaseDue[key] = false; // struck again: held until its own note-off
 }
 
 void StringSynth::handleNoteOff(VstInt32 key)
 {
-    if (!isKey(key) || !noteList.activeNotes) {
+    if (!isKey(key) || !models || !noteList.activeNotes) {
         return;
     }
     VstInt32* slots = noteList.activeNotes.get();
@@ -78,7 +83,14 @@ void StringSynth::handleNoteOff(VstInt32 key)
     if (found > last) {
         return;
     }
-    releaseKey(key);
+    // A note struck in this block has not sounded yet: it is held for the block and
+    // released when the block is done.
+    const StringModel& model = models[key];
+    if (model.noteOn && model.restart) {
+        releaseDue[key] = true;
+    } else {
+        releaseKey(key);
+    }
     for (VstInt32 i = found + 1; i <= last; ++i) {
         slots[i - 1] = slots[i];
     }
@@ -108,24 +120,18 @@ void StringSynth::resizeNoteList(VstInt32 count)
     } else if (count > kMaxVoices) {
         count = kMaxVoices;
     }
-    std::unique_ptr<VstInt32[]> fresh(new (std::nothrow) VstInt32[count]);
-    if (!fresh) {
-        return; // the old list stays, complete
-    }
-    for (VstInt32 i = 0; i < count; ++i) {
-        fresh[i] = kEmptySlot;
-    }
     if (!noteList.activeNotes) {
-        noteList.activeNotes = std::move(fresh);
-        noteList.lastVoice = count - 1;
         return;
     }
+    // The list keeps its room for kMaxVoices slots; only the number in use changes.
     VstInt32 kept[kMaxVoices];
     const VstInt32 keptCount = noteList.lastVoice + 1;
     for (VstInt32 i = 0; i < keptCount; ++i) {
         kept[i] = noteList.activeNotes[i];
     }
-    noteList.activeNotes = std::move(fresh);
+    for (VstInt32 i = 0; i < count; ++i) {
+        noteList.activeNotes[i] = kEmptySlot;
+    }
     noteList.lastVoice = count - 1;
     for (VstInt32 i = 0; i < keptCount; ++i) {
         addToNoteList(kept[i]);
@@ -161,7 +167,7 @@ void StringSynth::releaseKey(VstInt32 key)
     }
     // 44100 x t60 in double precision, truncated; a t60 extrapolated far beyond its range
     // (or not a number) must not overflow the sample count.
-    const double t60Seconds = audio ? static_cast<double>(audio->t60) : 1.0;
+    const double t60Seconds = static_cast<double>(audio.t60);
     const double product = static_cast<double>(fixedSampleRate) * t60Seconds;
     VstInt32 samples = 0;
     if (product >= static_cast<double>(INT_MAX)) {
@@ -170,4 +176,14 @@ void StringSynth::releaseKey(VstInt32 key)
         samples = static_cast<VstInt32>(product);
     }
     models[key].releaseNote(samples);
+}
+
+void StringSynth::releasePending()
+{
+    for (VstInt32 key = 0; key < kNumKeys; ++key) {
+        if (releaseDue[key]) {
+            releaseDue[key] = false;
+            releaseKey(key);
+        }
+    }
 }

@@ -6,7 +6,9 @@
 # Then the editor window: a Windows host opens a test module's editor under Wine on a
 # private X server, plays a mouse gesture into it with window messages and checks what a
 # Windows host relies on; the picture on its screen must be its frame buffer, and that
-# buffer the one the Linux build draws from the same gesture under Xvfb.
+# buffer the one the Linux build draws from the same gesture under Xvfb. Last, Tensora.dll's own
+# window plays the session the Linux build plays (tests/editor_window/InstrumentSession.h):
+# the parameters, the host calls and the picture must be the same.
 #   scripts/check-windows.sh [Linux build folder]   (default build)
 # TENSORA_WIN32_BUILD names the cross build folder (default build-win32). Installs, with
 # apt-get, the MinGW-w64 compilers and Wine (adding the i386 architecture) when missing.
@@ -90,7 +92,8 @@ if [ ! -f "$linux_build/CMakeCache.txt" ]; then
   "$root/scripts/deps.sh" test
   cmake -S "$root" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTENSORA_WERROR=ON >/dev/null
 fi
-cmake --build "$linux_build" --target Tensora tensora_wine_render tensora_raw_compare tensora_editor_dispatch_tests ||
+cmake --build "$linux_build" --target Tensora tensora_wine_render tensora_raw_compare tensora_editor_dispatch_tests \
+  tensora_editor_window_tests ||
   fail "the Linux build in $linux_build has no render host (configured without tests?)"
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tensora-wine.XXXXXX")"
@@ -140,3 +143,18 @@ cmp -s wine-window.raw wine-buffer.raw ||
 cmp -s wine-buffer.raw linux-buffer.raw ||
   fail "the Windows build draws the editor otherwise than the Linux build ($(differing_bytes wine-buffer.raw linux-buffer.raw) bytes differ)"
 echo "check-windows: the editor window under Wine shows the picture the Linux build draws (WindowFixture.dll imports: $module_imports); $((SECONDS - started)) s"
+
+echo "== the instrument's window under Wine: the same clicks as on Linux"
+cp "$win_build/host/WineInstrument.exe" "$scratch/"
+wineserver -k >/dev/null 2>&1 || true
+timeout -k 10 300 "$with_xvfb" -- sh -c \
+  'wine WineInstrument.exe Tensora.dll wine-session; status=$?; wineserver -k; exit $status' \
+  </dev/null || fail "the instrument's window failed its checks under Wine (status $?)"
+timeout -k 10 120 "$with_xvfb" -- env TENSORA_EDITOR_SESSION="$scratch/linux-session" \
+  "$linux_build/tests/editor_window/tensora_editor_window_tests" --gtest_filter='*ASessionOfClicks*' \
+  </dev/null >linux-session.log 2>&1 || { cat linux-session.log >&2; fail "the instrument's window failed under Xvfb"; }
+cmp -s wine-session.txt linux-session.txt ||
+  fail "Tensora.dll under Wine ends the session otherwise than Tensora.so: $(diff linux-session.txt wine-session.txt | head -n 20 | tr '\n' ' ')"
+cmp -s wine-session.raw linux-session.raw ||
+  fail "Tensora.dll's window under Wine shows another picture than Tensora.so's ($(differing_bytes wine-session.raw linux-session.raw) bytes differ)"
+echo "check-windows: Tensora.dll's window under Wine ends the session with the parameters, host calls and picture of Tensora.so's; $((SECONDS - started)) s"

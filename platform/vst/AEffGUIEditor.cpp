@@ -24,8 +24,7 @@ void AEffGUIEditor::idle()
     if (frame == nullptr) {
         return;
     }
-    if (updateFlag) {
-        updateFlag = false;
+    if (updateFlag.exchange(false, std::memory_order_acq_rel)) {
         update();
     }
 }

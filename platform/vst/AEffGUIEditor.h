@@ -2,6 +2,8 @@
 // holds the controls. Drawing happens only in idle, on the host's user-interface thread.
 #pragma once
 
+#include <atomic>
+
 #include "platform/vst/AEffEditor.h"
 
 class CFrame;
@@ -15,7 +17,8 @@ public:
     bool getRect(ERect** rect) override;
     bool open(void* ptr) override;
     void idle() override;
-    void postUpdate() override { updateFlag = true; }
+    // Any thread: the plug-in asks for an update from wherever a value changed.
+    void postUpdate() override { updateFlag.store(true, std::memory_order_release); }
 
     // The plug-in pushes a parameter's physical value here.
     virtual void setParameter(VstInt32 /*index*/, float /*value*/) {}
@@ -27,5 +30,5 @@ public:
 protected:
     ERect rect{};
     CFrame* frame = nullptr;
-    bool updateFlag = false;
+    std::atomic<bool> updateFlag{false};
 };

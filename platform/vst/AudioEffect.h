@@ -42,6 +42,11 @@ public:
     virtual float getParameter(VstInt32 /*index*/) { return 0.0f; }
     // Calls setParameter, then tells the host with audioMasterAutomate.
     virtual void setParameterAutomated(VstInt32 index, float value);
+    // A mouse gesture on the parameter's control starts or ends (audioMasterBeginEdit,
+    // audioMasterEndEdit), so that a host records the automation between them as one pass.
+    // True when the host took note.
+    virtual bool beginEdit(VstInt32 index);
+    virtual bool endEdit(VstInt32 index);
 
     virtual void process(float** /*inputs*/, float** /*outputs*/, VstInt32 /*sampleFrames*/) {}
     virtual void processReplacing(float** /*inputs*/, float** /*outputs*/, VstInt32 /*sampleFrames*/) {}

@@ -82,36 +82,22 @@ struct Snapshot
     bool operator==(const Snapshot&) const = default;
 };
 
-// recompute allocates six arrays: the new modes, then five per-mode arrays.
-class FailedRecompute : public testing::TestWithParam<int>
-{
-};
-
-TEST_P(FailedRecompute, ReportsOneAndLeavesTheModelUntouched)
+// A rebuild works in the room the model made at construction.
+TEST(Recompute, AllocatesNothing)
 {
     StringModel m;
     stepResonators(m.modeCount, m.stateCurrent.get(), m.statePrevious.get(), m.coefA1.get(),
                    m.coefA2.get(), m.coefB.get(), 1.0);
-    stepResonators(m.modeCount, m.stateCurrent.get(), m.statePrevious.get(), m.coefA1.get(),
-                   m.coefA2.get(), m.coefB.get(), 0.0);
-    const Snapshot before(m);
-
-    StringValues values;
-    values.tension = 70.0;
-    values.harmonicCount = 12;
-    values.applyTo(m);
-    {
-        FailingAllocations failing(GetParam());
-        EXPECT_EQ(m.recompute(), 1);
+    for (int harmonics : {12, 999, 1, 30}) {
+        StringValues values;
+        values.harmonicCount = harmonics;
+        values.applyTo(m);
+        FailingAllocations failing(0);
+        EXPECT_EQ(m.recompute(), 0);
+        m.tuneToKey(70);
     }
-    EXPECT_TRUE(Snapshot(m) == before);
-
-    // Once memory is there again the rebuild goes through.
-    EXPECT_EQ(m.recompute(), 0);
-    EXPECT_EQ(m.modeCount, 12);
+    EXPECT_EQ(m.modeCount, 30);
 }
-
-INSTANTIATE_TEST_SUITE_P(FailingAllocation, FailedRecompute, testing::Range(0, 6));
 
 class FailedConstruction : public testing::TestWithParam<int>
 {
@@ -125,6 +111,7 @@ TEST_P(FailedConstruction, LeavesASilentStringWithoutModes)
         m.reset(new StringModel);
     }
     EXPECT_EQ(m->modeCount, 0);
+    EXPECT_EQ(m->modeCapacity, 0);
     EXPECT_EQ(m->modes, nullptr);
     EXPECT_EQ(m->stateCurrent, nullptr);
     EXPECT_EQ(m->coefB, nullptr);
@@ -136,6 +123,7 @@ TEST_P(FailedConstruction, LeavesASilentStringWithoutModes)
     m->tuneToKey(60);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(m->modeCount, 0);
+    EXPECT_EQ(m->recompute(), 1);
     EXPECT_EQ(stepResonators(m->modeCount, m->stateCurrent.get(), m->statePrevious.get(), m->coefA1.get(),
                              m->coefA2.get(), m->coefB.get(), 1.0),
               0.0);
@@ -147,7 +135,6 @@ TEST(FailedWindowBuild, PromisesNoSamples)
 {
     ExcitationWindow w;
     w.excitationLength = 10;
-    w.buildExcitationWindow(RECT);
     {
         FailingAllocations failing(0);
         w.buildExcitationWindow(SINC);
@@ -155,6 +142,18 @@ TEST(FailedWindowBuild, PromisesNoSamples)
     EXPECT_EQ(w.excitationWindow, nullptr);
     EXPECT_EQ(w.excitationLength, 0);
     EXPECT_EQ(w.excitationFunction, SINC);
+}
+
+TEST(WindowBuild, AllocatesOnlyOnce)
+{
+    ExcitationWindow w;
+    ASSERT_TRUE(w.reserve());
+    FailingAllocations failing(0);
+    for (std::int32_t length : {1, 999, 10}) {
+        w.excitationLength = length;
+        w.buildExcitationWindow(SIN2);
+        EXPECT_EQ(w.excitationLength, length);
+    }
 }
 
 } // namespace

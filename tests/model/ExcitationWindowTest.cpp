@@ -145,9 +145,28 @@ TEST(ExcitationWindow, LengthBelowOneBuildsNoSamples)
         w.buildExcitationWindow(SIN2);
         w.excitationLength = length;
         w.buildExcitationWindow(SIN2);
-        EXPECT_EQ(w.excitationWindow, nullptr);
+        EXPECT_EQ(w.excitationLength, length); // no sample is promised
         EXPECT_EQ(w.excitationFunction, SIN2);
     }
+}
+
+TEST(ExcitationWindow, RebuildsInTheRoomOfTheLongestWindow)
+{
+    ExcitationWindow w;
+    w.excitationLength = 3;
+    w.buildExcitationWindow(RECT);
+    const double* room = w.excitationWindow.get();
+    for (std::int32_t length : {999, 1, 500}) {
+        w.excitationLength = length;
+        w.buildExcitationWindow(SINC);
+        EXPECT_EQ(w.excitationWindow.get(), room);
+        EXPECT_EQ(w.excitationLength, length);
+    }
+    // Longer than the room: the longest window.
+    w.excitationLength = 5000;
+    w.buildExcitationWindow(RECT);
+    EXPECT_EQ(w.excitationLength, kMaxExcitationLength);
+    EXPECT_EQ(w.excitationWindow[998], std::sqrt(1.0 / 999));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "model/StringModel.h"
@@ -30,14 +32,9 @@ TEST_P(SelectionCount, StopsAtTheRequestedCountOrTheModeNumberLimit)
     const CountCase c = GetParam();
     StringModel m;
     m.bandLimit = c.bandLimit;
-    std::unique_ptr<ModeRecord[]> dest;
-    const int found = m.selectModes(c.count, dest);
+    std::vector<ModeRecord> dest(StringModel::kModeCapacity);
+    const int found = m.selectModes(c.count, dest.data());
     EXPECT_EQ(found, c.expected);
-    if (c.expected == 0) {
-        EXPECT_EQ(dest, nullptr);
-        return;
-    }
-    ASSERT_NE(dest, nullptr);
     for (int i = 0; i < found; ++i)
         EXPECT_EQ(dest[i].modeNumber, i + 1);
 }
@@ -110,7 +107,7 @@ TEST(ModeSelection, PickupAtTheMiddleSilencesEvenModes)
     }
 }
 
-TEST(ModeSelection, NoQualifyingModeLeavesNoModesAndNoArrays)
+TEST(ModeSelection, NoQualifyingModeLeavesNoModesUntilSoundValuesBringThemBack)
 {
     // At 1 MN even mode 1 lies above 20 kHz.
     StringModel m;
@@ -118,25 +115,23 @@ TEST(ModeSelection, NoQualifyingModeLeavesNoModesAndNoArrays)
     values.tension = 1e6;
     values.applyTo(m);
 
-    std::unique_ptr<ModeRecord[]> dest(new ModeRecord[3]);
-    EXPECT_EQ(m.selectModes(10, dest), 0);
-    EXPECT_EQ(dest, nullptr);
+    ModeRecord dest[3];
+    EXPECT_EQ(m.selectModes(3, dest), 0);
 
     ASSERT_EQ(m.recompute(), 0);
     EXPECT_EQ(m.modeCount, 0);
-    EXPECT_EQ(m.modes, nullptr);
-    EXPECT_EQ(m.stateCurrent, nullptr);
-    EXPECT_EQ(m.statePrevious, nullptr);
-    EXPECT_EQ(m.coefA1, nullptr);
-    EXPECT_EQ(m.coefA2, nullptr);
-    EXPECT_EQ(m.coefB, nullptr);
     EXPECT_EQ(m.weightSum, 0.0);
     EXPECT_EQ(m.lowestFrequency, 1e30 / 6.2831853);
+    EXPECT_EQ(m.modeCapacity, StringModel::kModeCapacity); // the room stays
 
-    // Without modes there is nothing to carry over: the string stays silent for good.
+    // The next rebuild with sound values brings the modes back, at rest.
     StringValues().applyTo(m);
     EXPECT_EQ(m.recompute(), 0);
-    EXPECT_EQ(m.modeCount, 0);
+    EXPECT_EQ(modeNumbers(m), modeRange(1, 10));
+    for (int i = 0; i < m.modeCount; ++i) {
+        EXPECT_EQ(m.stateCurrent[i], 0.0);
+        EXPECT_EQ(m.statePrevious[i], 0.0);
+    }
 }
 
 } // namespace

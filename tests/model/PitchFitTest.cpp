@@ -157,11 +157,46 @@ TEST_F(FailedFit, TuneToKeyStillTakesTheKeyAndRebuildsTheMixedString)
     expectRelative(m.lowestFrequency, 490.3024674, 1e-9);
     EXPECT_EQ(m.modeCount, 3);
 
-    // ...and that pitch is what the next fit aims at, which succeeds silently.
+    // ...and that pitch means nothing for key 84: the next tuning aims at the key's own pitch
+    // again, which these values still cannot reach...
+    testing::internal::CaptureStderr();
+    m.tuneToKey(84);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), failedFitLine);
+
+    // ...while sound values put the string back on its key.
+    StringValues().applyTo(m);
     testing::internal::CaptureStderr();
     m.tuneToKey(84);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    expectRelative(m.lowestFrequency, 490.3024674, 1e-8);
+    expectRelative(m.lowestFrequency, 247.02336205 * std::pow(2.0, 25.0 / 12.0), 1e-8);
+    EXPECT_EQ(m.modeCount, 10);
+}
+
+TEST(PitchFit, AStringThatLostEveryModeIsRebuiltOnItsKeyBySoundValues)
+{
+    // A frequency-dependent damping ten thousand times the default's overdamps every mode
+    // of key 60: the string loses them all, and its reported pitch with them.
+    StringModel m;
+    m.tuneToKey(60);
+    const double onKey = m.lowestFrequency;
+    StringValues damped;
+    damped.dependentDamping = 0.5;
+    damped.applyTo(m);
+    testing::internal::CaptureStderr();
+    m.tuneToKey(60);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(m.modeCount, 0);
+
+    StringValues().applyTo(m);
+    testing::internal::CaptureStderr();
+    m.tuneToKey(60);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(m.modeCount, 10);
+    expectRelative(m.lowestFrequency, onKey, 1e-8);
+    for (int i = 0; i < m.modeCount; ++i) {
+        EXPECT_EQ(m.stateCurrent[i], 0.0) << i; // back at rest
+        EXPECT_EQ(m.statePrevious[i], 0.0) << i;
+    }
 }
 
 TEST(PitchFit, ZeroLeadingCoefficientFails)

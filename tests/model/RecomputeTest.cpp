@@ -171,4 +171,64 @@ TEST(Recompute, UnchangedParametersChangeNothing)
     EXPECT_EQ(m.releaseGain, 0.5f);
 }
 
+// The rebuild moves the states in place; it must give, to the bit, what a rebuild into fresh
+// arrays gives, whichever way the continuing modes shift.
+TEST(Recompute, InPlaceCarryOverEqualsTheOneIntoFreshArrays)
+{
+    struct Shift
+    {
+        const char* name;
+        double dampingBefore;
+        int harmonicsBefore;
+        double dampingAfter;
+        int harmonicsAfter;
+    };
+    const Shift shifts[] = {
+        {"modes 1..10 become 2..11", 0.003, 10, 3.0, 10},
+        {"modes 2..11 become 1..10", 3.0, 10, 0.003, 10},
+        {"modes 2..11 become 1..14", 3.0, 10, 0.003, 14},
+        {"modes 1..30 become 1..5", 0.003, 30, 0.003, 5},
+    };
+    for (const Shift& shift : shifts) {
+        SCOPED_TRACE(shift.name);
+        StringModel m;
+        StringValues before;
+        before.independentDamping = shift.dampingBefore;
+        before.harmonicCount = shift.harmonicsBefore;
+        before.applyTo(m);
+        ASSERT_EQ(m.recompute(), 0);
+        ring(m, 300, 1.0);
+        const std::vector<ModeRecord> oldModes(m.modes.get(), m.modes.get() + m.modeCount);
+        const std::vector<double> oldCurrent(m.stateCurrent.get(), m.stateCurrent.get() + m.modeCount);
+        const std::vector<double> oldPrevious(m.statePrevious.get(), m.statePrevious.get() + m.modeCount);
+
+        StringValues after;
+        after.independentDamping = shift.dampingAfter;
+        after.harmonicCount = shift.harmonicsAfter;
+        after.applyTo(m);
+        ASSERT_EQ(m.recompute(), 0);
+
+        const double T = m.samplePeriod;
+        for (int i = 0; i < m.modeCount; ++i) {
+            const ModeRecord& n = m.modes[i];
+            double current = 0.0;
+            double previous = 0.0;
+            for (std::size_t k = 0; k < oldModes.size(); ++k) {
+                if (oldModes[k].modeNumber != n.modeNumber)
+                    continue;
+                const ModeRecord& o = oldModes[k];
+                const double thN = n.omega * T;
+                const double thO = o.omega * T;
+                const double rN = std::exp(n.sigma * T);
+                const double rO = std::exp(o.sigma * T);
+                const double q = std::sin(thN) / std::sin(thO);
+                current = oldCurrent[k] * q + (std::cos(thN) - std::cos(thO) * q) * rO * oldPrevious[k];
+                previous = rO / rN * oldPrevious[k];
+            }
+            EXPECT_EQ(m.stateCurrent[i], current) << "mode " << n.modeNumber;
+            EXPECT_EQ(m.statePrevious[i], previous) << "mode " << n.modeNumber;
+        }
+    }
+}
+
 } // namespace

@@ -127,6 +127,20 @@ TEST_F(AudioEffectTest, AutomationSetsTheParameterThenTellsTheHost)
     EXPECT_EQ(call.parameterSeen, 0.5f); // the host reads the new value back at once
 }
 
+TEST_F(AudioEffectTest, EditGesturesReachTheHostWithTheirParameter)
+{
+    plugin.beginEdit(3);
+    plugin.setParameterAutomated(3, 0.25f);
+    plugin.endEdit(3);
+    ASSERT_EQ(hostLog.calls.size(), 3u);
+    EXPECT_EQ(hostLog.calls[0].opcode, audioMasterBeginEdit);
+    EXPECT_EQ(hostLog.calls[0].index, 3);
+    EXPECT_EQ(hostLog.calls[1].opcode, audioMasterAutomate);
+    EXPECT_EQ(hostLog.calls[2].opcode, audioMasterEndEdit);
+    EXPECT_EQ(hostLog.calls[2].index, 3);
+    EXPECT_FALSE(plugin.beginEdit(3)); // this host answers 0: it did not take note
+}
+
 TEST_F(AudioEffectTest, HostRequests)
 {
     plugin.wantEvents();
@@ -145,6 +159,8 @@ TEST(AudioEffectWithoutHost, HostCallsAnswerZero)
     EXPECT_EQ(plugin.getParameter(0), 0.25f);
     EXPECT_FALSE(plugin.wantEvents());
     EXPECT_EQ(plugin.getMasterVersion(), 0);
+    EXPECT_FALSE(plugin.beginEdit(0));
+    EXPECT_FALSE(plugin.endEdit(0));
     EXPECT_EQ(plugin.callHost(audioMasterIdle), 0);
 }
 

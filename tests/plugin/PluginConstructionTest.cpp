@@ -88,7 +88,8 @@ TEST_F(PluginTest, EditorIsAClosedWindowOf400By300)
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->right - rect->left, 400);
     EXPECT_EQ(rect->bottom - rect->top, 300);
-    // No window can be made yet: the host is told so, and every other editor call is safe.
+    // Without a parent window there is nothing to show the editor in: the host is told so,
+    // and every other editor call is safe.
     EXPECT_EQ(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
     host.dispatch(effEditIdle);
     host.dispatch(effEditClose);

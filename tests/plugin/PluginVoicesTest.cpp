@@ -37,6 +37,22 @@ ScriptStep voicesTwice(int first, float firstX, int second, float secondX, int b
     return step;
 }
 
+// Many voice counts between two blocks: each acts on the list in order.
+ScriptStep voicesMany(const std::vector<int>& counts, int blocks)
+{
+    ScriptStep step;
+    step.blocks = blocks;
+    step.before = [counts](TestHost& host, ReferenceSynth& reference) {
+        for (int count : counts) {
+            host.setParameter(13, static_cast<float>(count - 1) / 10.0f);
+            ReferenceSettings next = reference.current();
+            next.voices = count;
+            reference.change(next, false);
+        }
+    };
+    return step;
+}
+
 ScriptStep suspendAndResume(int blocks)
 {
     ScriptStep step;
@@ -125,6 +141,15 @@ const VoiceCase kVoiceCases[] = {
                  {}, 3),
       // The note-off velocity plays no part.
       soundsLike({midiEvent(0x80, 60, 127)}, {noteOff(60)}, 3)}},
+    // Forty changes: the one to a single voice comes early, where a short record of the
+    // latest changes would have lost it.
+    {"FortyVoiceChangesBetweenTwoBlocks",
+     {play({noteOn(48, 100), noteOn(52, 100), noteOn(55, 100), noteOn(59, 100)}, 1),
+      voicesMany({11, 1, 11, 9, 10, 11, 8, 7, 11, 10, 9, 11, 10, 11, 9, 10, 11, 8, 9, 10,
+                  11, 10, 9, 11, 10, 11, 9, 10, 11, 8, 9, 10, 11, 10, 9, 11, 10, 11, 9, 4},
+                 1),
+      play({noteOn(60, 100), noteOn(62, 100), noteOn(64, 100), noteOn(65, 100)}, 2),
+      play({noteOff(48), noteOff(52), noteOff(55), noteOff(59), noteOff(60)}, 3)}},
     {"NotesOfOneBlockStartTogether",
      {soundsLike({noteOn(60, 100, 0, 0), noteOn(67, 100, 0, 300), noteOff(60, 0, 500)},
                  {noteOn(60, 100), noteOn(67, 100), noteOff(60)}, 3),

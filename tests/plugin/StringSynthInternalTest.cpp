@@ -4,63 +4,26 @@
 #include <cmath>
 #include <limits>
 
-#include "plugin/StringSynth.h"
-#include "tests/support/ReferenceSynth.h"
-#include "tests/support/SampleCompare.h"
+#include "tests/plugin/InspectableSynth.h"
 
 namespace {
-
-VstIntPtr VSTCALLBACK host24(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
-{
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-class InspectableSynth : public StringSynth
-{
-public:
-    explicit InspectableSynth(audioMasterCallback host = host24) : StringSynth(host) {}
-
-    std::vector<VstInt32> notes() const
-    {
-        return std::vector<VstInt32>(noteList.activeNotes.get(), noteList.activeNotes.get() + noteList.lastVoice + 1);
-    }
-    const StringModel& model(int key) const { return models[key]; }
-    const AudioSettings& settings() const { return *audio; }
-
-    std::vector<float> block(VstInt32 frames)
-    {
-        std::vector<float> left(static_cast<std::size_t>(frames));
-        std::vector<float> right(static_cast<std::size_t>(frames));
-        float* outputs[2] = {left.data(), right.data()};
-        processReplacing(nullptr, outputs, frames);
-        return left;
-    }
-    void play(std::initializer_list<std::pair<int, int>> notes)
-    {
-        for (auto [key, velocity] : notes) {
-            if (velocity > 0) {
-                handleNoteOn(key, velocity);
-            } else {
-                handleNoteOff(key);
-            }
-        }
-    }
-};
 
 TEST(StringSynthState, ConstructionLeavesFourEmptyVoicesAnImpulseOfTenAndEveryModelMarked)
 {
     InspectableSynth synth;
     ASSERT_TRUE(synth.isComplete());
     EXPECT_EQ(synth.notes(), std::vector<VstInt32>(4, kEmptySlot));
-    const AudioSettings& s = synth.settings();
-    EXPECT_EQ(s.window.excitationFunction, IMPULSE);
-    ASSERT_EQ(s.window.excitationLength, 10);
-    EXPECT_EQ(s.window.excitationWindow[0], 1.0);
+    const ExcitationWindow& w = synth.window();
+    EXPECT_EQ(w.excitationFunction, IMPULSE);
+    ASSERT_EQ(w.excitationLength, 10);
+    EXPECT_EQ(w.excitationWindow[0], 1.0);
     for (int i = 1; i < 10; ++i) {
-        EXPECT_EQ(s.window.excitationWindow[i], 0.0);
+        EXPECT_EQ(w.excitationWindow[i], 0.0);
     }
+    const ControlState s = synth.state();
     EXPECT_EQ(s.harmonicCount, 30);
     EXPECT_EQ(s.lastVoice, 3);
+    EXPECT_EQ(s.curProgram, 0);
     for (int key = 0; key < kNumKeys; ++key) {
         EXPECT_TRUE(synth.model(key).paramsDirty) << key;
         EXPECT_FALSE(synth.model(key).noteOn) << key;
@@ -163,6 +126,7 @@ TEST(StringSynthState, ReleaseLengthIsTheReleaseTimeInSamplesAndNeverOverflows)
         synth.setParameter(15, c.t60Position);
         synth.block(1);
         synth.handleNoteOn(60, 100);
+        synth.block(1);
         synth.handleNoteOff(60);
         EXPECT_EQ(synth.model(60).releaseSamples, c.samples) << c.t60Position;
         EXPECT_FALSE(synth.model(60).noteOn);
@@ -185,25 +149,6 @@ TEST(StringSynthState, AStringWithoutModesAddsNothingButItsCountersRun)
     synth.handleNoteOff(60);
     synth.block(100);
     EXPECT_EQ(m.releaseSamples, 44100 - 100);
-}
-
-TEST(SettingsMailbox, TheAudioSideGetsOnlyTheNewestRecord)
-{
-    SettingsMailbox mailbox;
-    EXPECT_EQ(mailbox.take(), nullptr);
-    for (int voices : {1, 2, 3}) {
-        auto s = std::make_unique<AudioSettings>();
-        s->lastVoice = voices;
-        mailbox.post(std::move(s)); // replaces (and frees) the untaken one
-    }
-    std::unique_ptr<AudioSettings> taken = mailbox.take();
-    ASSERT_NE(taken, nullptr);
-    EXPECT_EQ(taken->lastVoice, 3);
-    EXPECT_EQ(mailbox.take(), nullptr);
-    mailbox.retire(std::move(taken));
-    mailbox.retire(nullptr);
-    mailbox.post(std::make_unique<AudioSettings>()); // frees the retired one
-    EXPECT_NE(mailbox.take(), nullptr);
 }
 
 } // namespace

@@ -90,12 +90,4 @@ TEST_F(DemoScene, SetPushesToTheControlOrFails)
     EXPECT_EQ(error, "the demo has no control with index 6 (--list shows them)");
 }
 
-TEST(EditorScene, SaysWhyItCannotBeBuiltYet)
-{
-    std::string error;
-    EXPECT_EQ(makeEditorScene(error), nullptr);
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(error.find('\n'), std::string::npos);
-}
-
 } // namespace

@@ -53,7 +53,7 @@ TEST_F(SnapshotTool, ErrorsAreOneLineWithANonZeroStatus)
         {{"--frobnicate"}, 2},
         {{"--set", "77=0.5"}, 1},
         {{"-o", "no/such/folder/x.png"}, 1},
-        {{"--editor"}, 1},
+        {{"--editor", "--set", "16=0.5"}, 1},
     };
     for (const auto& c : cases) {
         const ToolRun r = run(c.args);

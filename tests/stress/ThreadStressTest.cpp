@@ -1,7 +1,8 @@
 // Drives the loaded module from three threads at once, as a DAW does: the processing thread
-// plays notes and renders, an automation thread moves parameters and switches, copies and
-// renames programs, and a UI thread reads values and names for as long as the processing
-// thread plays its fixed number of blocks. Built with ThreadSanitizer or AddressSanitizer, any
+// plays notes, plays back automation (parameters and now and then a program switch, as hosts
+// do from that thread) and renders; an automation thread moves parameters and switches,
+// copies and renames programs; and a UI thread reads values and names and switches programs,
+// for as long as the processing thread plays its fixed number of blocks. Built with ThreadSanitizer or AddressSanitizer, any
 // race or bad access fails the run.
 #include <gtest/gtest.h>
 
@@ -109,6 +110,7 @@ public:
             if (block % 40 == 39) {
                 restartProcessing(block);
             }
+            playAutomation();
             sendEvents(frames);
             render(frames, block % 7 == 3);
         }
@@ -134,6 +136,29 @@ private:
             return uniform(513, 2048);
         }
         return uniform(2049, kMaxFrames);
+    }
+
+    // Automation recorded in the host's timeline, played from the processing thread.
+    void playAutomation()
+    {
+        const int changes = uniform(0, 12);
+        for (int i = 0; i < changes; ++i) {
+            const int kind = uniform(0, 99);
+            if (kind < 70) {
+                effect->setParameter(effect, uniform(0, 15), std::uniform_real_distribution<float>(0.0f, 1.0f)(rng));
+            } else if (kind < 85) {
+                static constexpr VstInt32 storageIndices[] = {10, 11, 13};
+                effect->setParameter(effect, storageIndices[uniform(0, 2)], uniform(0, 1) == 0 ? 1.0f : 0.3f);
+            } else if (kind < 95) {
+                effect->setParameter(effect, uniform(302, 331), 0.0f);
+            } else {
+                effect->dispatcher(effect, effSetProgram, 0, uniform(0, 2), nullptr, 0.0f);
+            }
+            const float read = effect->getParameter(effect, uniform(0, 15));
+            if (!std::isfinite(read)) {
+                faults.add("getParameter on the processing thread gave " + hexFloat(read));
+            }
+        }
     }
 
     // The host stops processing, changes its set-up and starts again; never during a block.
@@ -368,8 +393,13 @@ void readBack(AEffect* effect, std::uint32_t seed, const std::vector<std::string
     auto uniform = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
     const std::set<std::string> programNames = namesReadable();
     for (int op = 0; op < kMaxControlOps && (op < kMinControlOps || playing.load()); ++op) {
-        const int kind = uniform(0, 5);
+        const int kind = uniform(0, 6);
         const VstInt32 index = uniform(-1, 16);
+        if (kind == 6) {
+            // The user picks a program in the host's browser.
+            effect->dispatcher(effect, effSetProgram, 0, uniform(0, 2), nullptr, 0.0f);
+            continue;
+        }
         if (kind == 0 || kind == 1) {
             const float read = effect->getParameter(effect, index);
             if (!std::isfinite(read)) {

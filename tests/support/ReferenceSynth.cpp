@@ -115,13 +115,19 @@ void ReferenceSynth::noteOn(int key, int velocity)
         m.tuneToKey(key);
     }
     m.startNote(velocity);
+    struck[key] = true;
+    releaseAfterBlock[key] = false;
 }
 
 void ReferenceSynth::noteOff(int key)
 {
     for (std::size_t i = 0; i < slots.size(); ++i) {
         if (slots[i] == key) {
-            models[key].releaseNote(releaseLength());
+            if (struck[key]) {
+                releaseAfterBlock[key] = true;
+            } else {
+                models[key].releaseNote(releaseLength());
+            }
             slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(i));
             slots.push_back(kEmpty);
             return;
@@ -257,6 +263,13 @@ std::vector<float> ReferenceSynth::render(int n)
     std::vector<float> out(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
         out[k] = mix[k] * settings.volume;
+    }
+    for (int key = 0; key < 128; ++key) {
+        if (releaseAfterBlock[key]) {
+            models[key].releaseNote(releaseLength());
+        }
+        struck[key] = false;
+        releaseAfterBlock[key] = false;
     }
     return out;
 }

@@ -37,7 +37,8 @@ public:
     // Freshly built: every model tuned to its key and marked for the settings.
     explicit ReferenceSynth(const ReferenceSettings& settings = ReferenceSettings::preset(0));
 
-    // The events of one block, read as the instrument reads them.
+    // The events of one block, read as the instrument reads them. A note whose note-on and
+    // note-off come in the same block is held for that block and released after it.
     void processEvents(const std::vector<VstMidiEvent>& events);
     void noteOn(int key, int velocity);
     void noteOff(int key);
@@ -62,6 +63,10 @@ private:
 
     ReferenceSettings settings;
     std::unique_ptr<StringModel[]> models;
+    // Keys struck since the last block, and those of them a note-off has come for: such a
+    // note sounds for the block and is released after it.
+    bool struck[128] = {};
+    bool releaseAfterBlock[128] = {};
     std::vector<int> slots; // 999 marks an empty slot
     ExcitationWindow window;
 };

@@ -36,9 +36,9 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 mkfifo "$scratch/display"
+# -noreset: a server resets when its last client goes and refuses connections meanwhile, so
+# a test that closes everything and connects again would find no server on a busy machine.
 # shellcheck disable=SC2086 # the runner and the options are words
-# -noreset: without it the server resets whenever its last client leaves, and a test that
-# connects during the reset finds no server.
 $runner Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset $options 3>"$scratch/display" >"$scratch/log" 2>&1 &
 server=$!
 if ! read -r number <"$scratch/display"; then

@@ -29,11 +29,6 @@ void drag(CFrame& frame, const SnapshotAction& action)
 
 } // namespace
 
-std::unique_ptr<SnapshotScene> makeScene(SnapshotSceneKind kind, std::string& error)
-{
-    return kind == SnapshotSceneKind::editor ? makeEditorScene(error) : makeDemoScene(error);
-}
-
 bool runActions(SnapshotScene& scene, const std::vector<SnapshotAction>& actions, std::string& error)
 {
     CFrame& frame = scene.frame();

@@ -28,6 +28,7 @@ public:
 std::unique_ptr<SnapshotScene> makeDemoScene(std::string& error);
 std::unique_ptr<SnapshotScene> makeEditorScene(std::string& error);
 
+// The scene of the command line (defined with the program, which has the editor).
 std::unique_ptr<SnapshotScene> makeScene(SnapshotSceneKind kind, std::string& error);
 
 // Applies the actions in order, each followed by an idle round; false with a one-line

@@ -31,6 +31,13 @@ int fail(const std::string& message, int code = 1)
 
 } // namespace
 
+// Here rather than with the demo, which the toolkit's tests link with fake bitmaps: the
+// editor brings the plug-in and the module's own bitmaps.
+std::unique_ptr<SnapshotScene> makeScene(SnapshotSceneKind kind, std::string& error)
+{
+    return kind == SnapshotSceneKind::editor ? makeEditorScene(error) : makeDemoScene(error);
+}
+
 int main(int argc, char** argv)
 {
     SnapshotOptions options;

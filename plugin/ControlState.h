@@ -1,0 +1,48 @@
+// Everything the control side keeps: the three programs, which one is current, the working
+// copy of the parameters, and what the audio side has still to act on. One plain record, so
+// that a change can be made on a copy and published whole (ControlStore.h).
+#pragma once
+
+#include <cstdint>
+
+#include "plugin/StringProgram.h"
+
+constexpr std::int32_t kNumPrograms = 3;
+
+struct ControlState
+{
+    StringProgram programs[kNumPrograms];
+    std::int32_t curProgram;
+
+    // The working copy, under the names of StringProgram's fields.
+    double youngsModulus;
+    double momentOfInertia;
+    double crossSectionArea;
+    double massDensity;
+    double tension;
+    double independentDamping;
+    double dependentDamping;
+    double length;
+    double excitationPoint;
+    double recordPoint;
+    std::int32_t excitationFunction;
+    std::int32_t excitationLength;
+    std::int32_t harmonicCount;
+    float volume;
+    std::int32_t lastVoice; // the voice count asked for, minus one
+    float t60;
+    double lowerBound[kNumBounds];
+    double upperBound[kNumBounds];
+    // The centres of the dampings' ranges (parameters 5 and 6), set at construction.
+    double independentDampingRef;
+    double dependentDampingRef;
+
+    // Moves whenever every string model must take the working values at its next note-on.
+    std::uint32_t modelsMarked;
+    // The voice-count changes the audio side has not taken yet. A run of them acts on the note
+    // list as the last one after the fewest: each resize keeps the newest keys that fit, so
+    // the run keeps the newest (fewest asked) keys, then has the last count of slots.
+    // voiceFewest 0: none pending.
+    std::int32_t voiceFewest;
+    std::int32_t voiceLatest;
+};

@@ -1,0 +1,56 @@
+// The vector loops of the rendering loop, built twice: for SSE2, which every x86 processor the
+// plug-in runs on has, and for AVX2 (RenderKernelsAvx2.cpp, the only file compiled with
+// -mavx2). renderKernels() answers the set chosen once, when the module is loaded, from what
+// the processor can do. Both give the samples of the plain loop to the last bit: they do the
+// same operations in the same order, only several of them at once.
+//
+// Strings side by side. A pack holds strings in four lanes: row r of a pack is one vector of
+// four doubles, lane l holding one mode of the string that lane l carries at that row, at
+// [4 r + l] of each of the five arrays. Every lane sums its own string's modes in mode order,
+// so the four sums of a frame are four independent chains; enough rows are kept in registers
+// that the loop is bound by how fast the processor multiplies, not by how long it waits.
+#pragma once
+
+#include <cstdint>
+
+struct RenderKernels
+{
+    const char* name;
+    // Rows the kernel keeps in registers; a pack's strings take whole multiples of them.
+    std::int32_t rowsPerStep;
+
+    // For each of `frames` frames f, and each row of `rows` (a multiple of rowsPerStep) in
+    // order: sums[4 f + l] += the row's current state in lane l, then the row's resonators
+    // take one step with input x[4 f + l].
+    void (*accumulate)(std::int32_t rows, std::int32_t frames, double* stateCurrent, double* statePrevious,
+                       const double* coefA1, const double* coefA2, const double* coefB, const double* x,
+                       double* sums);
+
+    // The lanes of a pack's per-frame vectors (inputs, sums), [4 f + l], written and read
+    // with whole vectors: a single lane stored into a vector the kernel loads next would stall
+    // the load. spreadInput: every lane takes input[f]; setLane: lane `lane` takes input[f];
+    // takeLane: out[f] takes lane `lane`, which becomes +0.0.
+    void (*spreadInput)(std::int32_t frames, const double* input, double* lanes);
+    void (*setLane)(std::int32_t frames, const double* input, std::int32_t lane, double* lanes);
+    void (*takeLane)(std::int32_t frames, double* lanes, std::int32_t lane, double* out);
+
+    // One string into the mix, frame by frame: v = sum * velocity / 128 / weightSum, times
+    // the frame's release gain when there are gains; mix = mix + v, rounded to single
+    // precision.
+    void (*mixString)(std::int32_t frames, const double* sums, double velocity, double weightSum,
+                      const float* gains, float* mix);
+
+    // Release gains of `count` strings over `frames` frames: gains[s * stride + f] takes the
+    // gain of frame f, then gain = gain * factor[s], rounded to single precision. gain[] ends
+    // with the gain after the last frame.
+    void (*releaseGains)(std::int32_t count, std::int32_t frames, float* gain, const double* factor, float* gains,
+                         std::int32_t stride);
+
+    // left[f] = right[f] = mix[f] * volume; a null channel is skipped.
+    void (*writeOutput)(std::int32_t frames, const float* mix, float volume, float* left, float* right);
+};
+
+const RenderKernels& sse2RenderKernels();
+const RenderKernels& avx2RenderKernels();
+// The set chosen at load.
+const RenderKernels& renderKernels();

@@ -1,0 +1,13 @@
+// The kernels for SSE2: a vector of four doubles takes two registers.
+#if defined(__x86_64__)
+constexpr int kRowsPerStep = 3;
+#else
+constexpr int kRowsPerStep = 1; // eight registers in all
+#endif
+#define TENSORA_KERNELS_NAME "sse2"
+#include "plugin/RenderKernels.inc"
+
+const RenderKernels& sse2RenderKernels()
+{
+    return kKernels;
+}

@@ -1,0 +1,379 @@
+#include "plugin/StringRenderer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "model/Resonators.h"
+
+namespace {
+
+// Keeps the resonators out of denormal range: a tiny input every 11th frame of each string,
+// a tiny value every 10th frame of the mix. Both count from the first frame of the block.
+constexpr double kStringGuard = 1e-30;
+constexpr float kMixGuard = 1e-30f;
+constexpr std::int32_t kMixGuardPeriod = 10;
+constexpr std::int32_t kStringGuardPeriod = 11;
+constexpr std::int32_t kLanes = 4;
+
+std::int32_t roundUp(std::int32_t n, std::int32_t step)
+{
+    return (n + step - 1) / step * step;
+}
+
+// The most rows a pack can need: every string with every mode, spread over the lanes by
+// taking the lowest lane each time, rises at most one string above an even share.
+std::int32_t packRowsNeeded(std::int32_t rowsPerStep)
+{
+    const std::int32_t longest = roundUp(StringModel::kModeCapacity, rowsPerStep);
+    return (StringRenderer::kStrings * longest + kLanes - 1) / kLanes + longest;
+}
+
+constexpr std::size_t kCacheLine = 64;
+
+} // namespace
+
+template <typename T>
+bool StringRenderer::Aligned<T>::make(std::size_t n)
+{
+    constexpr std::size_t extra = kCacheLine / sizeof(T);
+    storage.reset(new (std::nothrow) T[n + extra]());
+    if (!storage) {
+        data = nullptr;
+        return false;
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(storage.get());
+    const std::size_t skip = (kCacheLine - address % kCacheLine) % kCacheLine / sizeof(T);
+    data = storage.get() + skip;
+    return true;
+}
+
+bool StringRenderer::allocate()
+{
+    // Room for the finest step any kernel set uses, which needs the most padding.
+    packCapacity = std::max(packRowsNeeded(sse2RenderKernels().rowsPerStep), packRowsNeeded(avx2RenderKernels().rowsPerStep));
+    const std::size_t lanes = static_cast<std::size_t>(packCapacity) * kLanes;
+    const std::size_t piece = static_cast<std::size_t>(kPieceFrames);
+    const bool made = stateCurrent.make(lanes) && statePrevious.make(lanes) && coefA1.make(lanes) &&
+                      coefA2.make(lanes) && coefB.make(lanes) && laneInput.make(piece * kLanes) &&
+                      laneSums.make(piece * kLanes) && sums.make(piece * kStrings) && gains.make(piece * kStrings) &&
+                      gain.make(kStrings) && gainFactor.make(kStrings) && guard.make(piece) && input.make(piece) && mix.make(piece) &&
+                      mixGuard.make(piece + kMixGuardPeriod);
+    if (!made) {
+        packCapacity = 0;
+        return false;
+    }
+    for (std::int32_t i = 0; i < kPieceFrames + kMixGuardPeriod; ++i) {
+        mixGuard[i] = i % kMixGuardPeriod == 0 ? kMixGuard : 0.0f;
+    }
+    return true;
+}
+
+void StringRenderer::render(StringModel* models, const ExcitationWindow& window, float volume, float releaseTime,
+                            float* left, float* right, std::int32_t frames, const RenderKernels& kernels)
+{
+    if (frames <= 0 || packCapacity == 0) {
+        return;
+    }
+    // done + passFrames never exceeds frames, so no count here can overflow.
+    for (std::int32_t done = 0; done < frames;) {
+        const std::int32_t passFrames = std::min(kPassFrames, frames - done);
+        const bool sounding = plan(models, passFrames, kernels.rowsPerStep, releaseTime);
+        if (sounding) {
+            pack(models);
+        }
+        for (std::int32_t offset = 0; offset < passFrames; offset += kPieceFrames) {
+            const std::int32_t n = std::min(kPieceFrames, passFrames - offset);
+            const std::int32_t blockFrame = done + offset;
+            const float* out = mixGuard.get() + blockFrame % kMixGuardPeriod;
+            if (sounding) {
+                renderPiece(models, window, blockFrame, offset, n, kernels);
+                out = mix.get();
+            }
+            kernels.writeOutput(n, out, volume, left != nullptr ? left + blockFrame : nullptr,
+                                right != nullptr ? right + blockFrame : nullptr);
+        }
+        if (sounding) {
+            unpack(models);
+        }
+        done += passFrames;
+    }
+}
+
+bool StringRenderer::plan(StringModel* models, std::int32_t frames, std::int32_t rowsPerStep, float releaseTime)
+{
+    bool sounding = false;
+    std::int32_t order[kStrings];
+    std::int32_t packed = 0;
+    std::int32_t whole = 0; // releasing strings that sound the whole pass take the first gain slots
+    releasingCount = 0;
+    for (std::int32_t key = 0; key < kStrings; ++key) {
+        const StringModel& m = models[key];
+        Voice& v = voices[key];
+        v = Voice();
+        if (m.releaseSamples > 0) {
+            v.active = std::min(frames, m.releaseSamples);
+            if (v.active == frames) {
+                ++whole;
+            }
+        } else if (m.noteOn) {
+            v.held = true;
+            v.active = frames;
+        } else {
+            continue;
+        }
+        sounding = true;
+        if (m.modeCount == 0) {
+            v.role = Role::Counters;
+        } else if (v.active < frames) {
+            v.role = Role::Alone;
+        } else {
+            v.role = Role::Packed;
+            v.rows = roundUp(m.modeCount, rowsPerStep);
+            order[packed++] = key;
+        }
+    }
+
+    // Gain slots: the strings releasing all pass long first, so that one call steps them all.
+    std::int32_t nextWhole = 0;
+    std::int32_t nextPart = whole;
+    for (std::int32_t key = 0; key < kStrings; ++key) {
+        Voice& v = voices[key];
+        if (v.role == Role::Silent || v.held) {
+            continue;
+        }
+        const std::int32_t slot = v.active == frames ? nextWhole++ : nextPart++;
+        v.gainSlot = slot;
+        gain[slot] = models[key].releaseGain;
+        gainFactor[slot] = models[key].releaseStep(releaseTime);
+        ++releasingCount;
+    }
+    wholeReleasing = whole;
+
+    // The longest string first, each to the lane with the fewest rows.
+    std::sort(order, order + packed, [this](std::int32_t a, std::int32_t b) {
+        return voices[a].rows != voices[b].rows ? voices[a].rows > voices[b].rows : a < b;
+    });
+    for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+        laneCount[lane] = 0;
+        laneHeight[lane] = 0;
+    }
+    for (std::int32_t i = 0; i < packed; ++i) {
+        const std::int32_t key = order[i];
+        std::int32_t lane = 0;
+        for (std::int32_t l = 1; l < kLanes; ++l) {
+            if (laneHeight[l] < laneHeight[lane]) {
+                lane = l;
+            }
+        }
+        voices[key].lane = lane;
+        voices[key].row = laneHeight[lane];
+        laneHeight[lane] += voices[key].rows;
+        laneKeys[lane][laneCount[lane]++] = key;
+    }
+    packRows = *std::max_element(laneHeight, laneHeight + kLanes);
+
+    boundaryCount = 0;
+    for (std::int32_t i = 0; i < packed; ++i) {
+        const Voice& v = voices[order[i]];
+        boundaries[boundaryCount++] = v.row + v.rows;
+    }
+    std::sort(boundaries, boundaries + boundaryCount);
+    boundaryCount = static_cast<std::int32_t>(std::unique(boundaries, boundaries + boundaryCount) - boundaries);
+    return sounding;
+}
+
+void StringRenderer::pack(const StringModel* models)
+{
+    for (std::int32_t key = 0; key < kStrings; ++key) {
+        const Voice& v = voices[key];
+        PackedCopy& copy = packed[key];
+        if (v.role != Role::Packed) {
+            copy.valid = false;
+            continue;
+        }
+        const StringModel& m = models[key];
+        const bool inPlace = copy.valid && copy.lane == v.lane && copy.row == v.row && copy.rows == v.rows &&
+                             copy.modeCount == m.modeCount && copy.revision == m.modesRevision;
+        copy = PackedCopy{true, v.lane, v.row, v.rows, m.modeCount, m.modesRevision};
+        if (inPlace) {
+            continue;
+        }
+        const std::int32_t n = m.modeCount;
+        for (std::int32_t j = 0; j < n; ++j) {
+            const std::size_t at = static_cast<std::size_t>(v.row + j) * kLanes + v.lane;
+            stateCurrent[at] = m.stateCurrent[j];
+            statePrevious[at] = m.statePrevious[j];
+            coefA1[at] = m.coefA1[j];
+            coefA2[at] = m.coefA2[j];
+            coefB[at] = m.coefB[j];
+        }
+        for (std::int32_t row = v.row + n; row < v.row + v.rows; ++row) {
+            clearRow(row, v.lane);
+        }
+    }
+    for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+        for (std::int32_t row = laneHeight[lane]; row < packRows; ++row) {
+            clearRow(row, lane);
+        }
+    }
+}
+
+void StringRenderer::clearRow(std::int32_t row, std::int32_t lane)
+{
+    const std::size_t at = static_cast<std::size_t>(row) * kLanes + lane;
+    stateCurrent[at] = 0.0;
+    statePrevious[at] = 0.0;
+    coefA1[at] = 0.0;
+    coefA2[at] = 0.0;
+    coefB[at] = 0.0;
+}
+
+void StringRenderer::unpack(StringModel* models) const
+{
+    for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+        for (std::int32_t i = 0; i < laneCount[lane]; ++i) {
+            const std::int32_t key = laneKeys[lane][i];
+            StringModel& m = models[key];
+            const Voice& v = voices[key];
+            for (std::int32_t j = 0; j < m.modeCount; ++j) {
+                const std::size_t at = static_cast<std::size_t>(v.row + j) * kLanes + lane;
+                m.stateCurrent[j] = stateCurrent[at];
+                m.statePrevious[j] = statePrevious[at];
+            }
+        }
+    }
+}
+
+bool StringRenderer::plainInput(std::int32_t key, const StringModel* models, const ExcitationWindow& window) const
+{
+    return key < 0 || !voices[key].held || window.excitationWindow == nullptr ||
+           models[key].excitationPos >= window.excitationLength;
+}
+
+void StringRenderer::fillLaneInput(std::int32_t lane, std::int32_t key, const StringModel* models,
+                                   const ExcitationWindow& window, std::int32_t frames, const RenderKernels& kernels)
+{
+    if (plainInput(key, models, window)) {
+        kernels.setLane(frames, guard.get(), lane, laneInput.get());
+        return;
+    }
+    // The held string's excitation, where it still runs.
+    const StringModel& m = models[key];
+    const double* e = guard.get();
+    const double* w = window.excitationWindow.get();
+    const std::int32_t length = window.excitationLength;
+    for (std::int32_t f = 0; f < frames; ++f) {
+        const std::int32_t pos = m.excitationPos + f;
+        input[f] = pos < length ? e[f] + w[pos] : e[f];
+    }
+    kernels.setLane(frames, input.get(), lane, laneInput.get());
+}
+
+void StringRenderer::renderPiece(StringModel* models, const ExcitationWindow& window, std::int32_t blockFrame,
+                                 std::int32_t passFrame, std::int32_t frames, const RenderKernels& kernels)
+{
+    for (std::int32_t f = 0, phase = blockFrame % kStringGuardPeriod; f < frames; ++f) {
+        guard[f] = phase == kStringGuardPeriod - 1 ? kStringGuard : 0.0;
+        phase = phase == kStringGuardPeriod - 1 ? 0 : phase + 1;
+    }
+
+    if (packRows > 0) {
+        // Every lane starts with the guard input alone; a lane whose string is still being
+        // struck gets that string's input instead, and back when the string above has none.
+        kernels.spreadInput(frames, guard.get(), laneInput.get());
+        std::int32_t cursor[kLanes] = {};
+        bool plain[kLanes];
+        for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+            const std::int32_t key = laneCount[lane] > 0 ? laneKeys[lane][0] : -1;
+            plain[lane] = plainInput(key, models, window);
+            if (!plain[lane]) {
+                fillLaneInput(lane, key, models, window, frames, kernels);
+            }
+        }
+        std::memset(laneSums.get(), 0, sizeof(double) * kLanes * static_cast<std::size_t>(frames));
+        std::int32_t row = 0;
+        for (std::int32_t i = 0; i < boundaryCount; ++i) {
+            const std::int32_t end = boundaries[i];
+            const std::size_t at = static_cast<std::size_t>(row) * kLanes;
+            kernels.accumulate(end - row, frames, stateCurrent.get() + at, statePrevious.get() + at, coefA1.get() + at,
+                               coefA2.get() + at, coefB.get() + at, laneInput.get(), laneSums.get());
+            row = end;
+            for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+                if (cursor[lane] == laneCount[lane]) {
+                    continue;
+                }
+                const std::int32_t key = laneKeys[lane][cursor[lane]];
+                if (voices[key].row + voices[key].rows != end) {
+                    continue;
+                }
+                // This lane's string is complete: its sums leave, the next string's start at +0.0.
+                kernels.takeLane(frames, laneSums.get(), lane, sums.get() + static_cast<std::size_t>(key) * kPieceFrames);
+                ++cursor[lane];
+                const std::int32_t next = cursor[lane] < laneCount[lane] ? laneKeys[lane][cursor[lane]] : -1;
+                const bool nextPlain = plainInput(next, models, window);
+                if (!(plain[lane] && nextPlain)) {
+                    fillLaneInput(lane, next, models, window, frames, kernels);
+                }
+                plain[lane] = nextPlain;
+            }
+        }
+    }
+
+    // How many frames of this piece each string sounds.
+    std::int32_t active[kStrings];
+    for (std::int32_t key = 0; key < kStrings; ++key) {
+        const Voice& v = voices[key];
+        active[key] = v.role == Role::Silent ? 0 : std::max(0, std::min(frames, v.active - passFrame));
+        if (v.role == Role::Alone && active[key] > 0) {
+            renderAlone(models[key], key, active[key]);
+        }
+    }
+
+    if (releasingCount > 0) {
+        kernels.releaseGains(wholeReleasing, frames, gain.get(), gainFactor.get(), gains.get(), kPieceFrames);
+        for (std::int32_t key = 0; key < kStrings; ++key) {
+            const Voice& v = voices[key];
+            if (v.gainSlot >= wholeReleasing && active[key] > 0) {
+                const std::size_t at = static_cast<std::size_t>(v.gainSlot);
+                kernels.releaseGains(1, active[key], gain.get() + at, gainFactor.get() + at,
+                                     gains.get() + at * kPieceFrames, kPieceFrames);
+            }
+        }
+    }
+
+    std::memcpy(mix.get(), mixGuard.get() + blockFrame % kMixGuardPeriod, sizeof(float) * static_cast<std::size_t>(frames));
+    for (std::int32_t key = 0; key < kStrings; ++key) {
+        const Voice& v = voices[key];
+        StringModel& m = models[key];
+        if (v.role == Role::Silent) {
+            continue;
+        }
+        // A string without modes (weightSum 0) would put 0 / 0 into the mix: it adds nothing.
+        if ((v.role == Role::Packed || v.role == Role::Alone) && m.weightSum != 0.0 && active[key] > 0) {
+            const float* g = v.held ? nullptr : gains.get() + static_cast<std::size_t>(v.gainSlot) * kPieceFrames;
+            kernels.mixString(active[key], sums.get() + static_cast<std::size_t>(key) * kPieceFrames, m.velocity,
+                              m.weightSum, g, mix.get());
+        }
+        if (v.held) {
+            // Past the longest window every position reads as "excitation over"; stopping
+            // there keeps the count from overflowing however long the key is held.
+            if (m.excitationPos < kMaxExcitationLength) {
+                m.excitationPos = std::min(m.excitationPos + frames, kMaxExcitationLength);
+            }
+        } else {
+            m.releaseSamples = m.releaseSamples - active[key];
+            m.releaseGain = gain[v.gainSlot];
+        }
+    }
+}
+
+void StringRenderer::renderAlone(StringModel& m, std::int32_t key, std::int32_t frames)
+{
+    double* out = sums.get() + static_cast<std::size_t>(key) * kPieceFrames;
+    for (std::int32_t f = 0; f < frames; ++f) {
+        out[f] = stepResonators(m.modeCount, m.stateCurrent.get(), m.statePrevious.get(), m.coefA1.get(),
+                                m.coefA2.get(), m.coefB.get(), guard[f]);
+    }
+}

@@ -1,0 +1,126 @@
+// The rendering loop: every held or releasing string through its resonators, into one mix,
+// out times the volume. Samples are those of the plain loop (frame by frame, string by string
+// in key order, mode by mode), to the last bit; the work is arranged for speed:
+//
+// - The strings that sound for a whole pass (up to kPassFrames frames) are packed four side
+//   by side (RenderKernels.h), each lane carrying strings one above the other: every string
+//   goes to the lane with the fewest rows so far, the longest first, so that little of the
+//   pack is padding. A string's rows beyond its modes, and a lane's rows above its last
+//   string, are silent modes (coefficients and states 0): they add +0.0 to a sum that never is
+//   -0.0, which changes nothing.
+// - A pass runs in pieces of kPieceFrames frames. For each piece the kernel walks the pack in
+//   segments, between the rows where some lane's string ends; there that lane's sums are taken
+//   out and start again from +0.0 for the string above.
+// - A string whose release ends within the pass runs on its own, in the plain loop.
+// - Each string's frame sums become its share of the mix in key order, as in the plain loop.
+//
+// Everything is made at construction (allocate); render allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "model/ExcitationWindow.h"
+#include "model/StringModel.h"
+#include "plugin/RenderKernels.h"
+
+class StringRenderer
+{
+public:
+    static constexpr std::int32_t kStrings = 128;
+    static constexpr std::int32_t kPassFrames = 2048;
+    static constexpr std::int32_t kPieceFrames = 128;
+
+    // False when the room cannot be had.
+    bool allocate();
+
+    // One processing call of `frames` frames: models[0..kStrings-1] as they stand (the
+    // excitation restart already done), the window held strings are struck with, the volume
+    // and release time of the block. Null channels are not written.
+    void render(StringModel* models, const ExcitationWindow& window, float volume, float releaseTime, float* left,
+                float* right, std::int32_t frames, const RenderKernels& kernels);
+
+private:
+    enum class Role : std::uint8_t
+    {
+        Silent,   // neither held nor releasing
+        Packed,   // sounds for the whole pass, in the pack
+        Alone,    // its release ends within the pass: the plain loop
+        Counters, // sounds, but has no modes: only its counters run
+    };
+
+    struct Voice
+    {
+        Role role = Role::Silent;
+        bool held = false;
+        std::int32_t active = 0; // frames it sounds in the pass
+        std::int32_t rows = 0;   // rows in the pack (modes, padded)
+        std::int32_t lane = 0;
+        std::int32_t row = 0; // first row in the pack
+        std::int32_t gainSlot = -1;
+    };
+
+    // Roles, gains and the pack's layout for a pass; false when nothing sounds.
+    bool plan(StringModel* models, std::int32_t frames, std::int32_t rowsPerStep, float releaseTime);
+    void pack(const StringModel* models);
+    void clearRow(std::int32_t row, std::int32_t lane);
+    void unpack(StringModel* models) const;
+    // Into mix: frames [passFrame, passFrame + frames) of the pass, which start at blockFrame.
+    void renderPiece(StringModel* models, const ExcitationWindow& window, std::int32_t blockFrame,
+                     std::int32_t passFrame, std::int32_t frames, const RenderKernels& kernels);
+    // Whether key's input in this piece is the guard input alone; -1 is a lane's padding.
+    bool plainInput(std::int32_t key, const StringModel* models, const ExcitationWindow& window) const;
+    void fillLaneInput(std::int32_t lane, std::int32_t key, const StringModel* models, const ExcitationWindow& window,
+                       std::int32_t frames, const RenderKernels& kernels);
+    void renderAlone(StringModel& m, std::int32_t key, std::int32_t frames);
+
+    Voice voices[kStrings];
+    // Where each string was in the last pass's pack. A string in the same place with the same
+    // modes (modesRevision) still has its coefficients and states there: the pass unpacked the
+    // states into the string, and nothing else writes either copy.
+    struct PackedCopy
+    {
+        bool valid = false;
+        std::int32_t lane = 0;
+        std::int32_t row = 0;
+        std::int32_t rows = 0;
+        std::int32_t modeCount = 0;
+        std::uint32_t revision = 0;
+    };
+    PackedCopy packed[kStrings];
+    // Packed strings, by lane, in row order.
+    std::int32_t laneKeys[4][kStrings] = {};
+    std::int32_t laneCount[4] = {};
+    std::int32_t laneHeight[4] = {};
+    std::int32_t packRows = 0;
+    std::int32_t boundaries[kStrings + 1] = {}; // rows where some lane's string ends, ascending
+    std::int32_t boundaryCount = 0;
+    std::int32_t releasingCount = 0; // strings whose gains run
+    std::int32_t wholeReleasing = 0; // of which release for the whole pass: slots 0..n-1
+
+    // An array that starts on a cache line: a vector load that straddles two lines costs
+    // about a third of the kernel's speed.
+    template <typename T>
+    struct Aligned
+    {
+        std::unique_ptr<T[]> storage;
+        T* data = nullptr;
+
+        bool make(std::size_t n);
+        T& operator[](std::size_t i) const { return data[i]; }
+        T* get() const { return data; }
+    };
+
+    std::int32_t packCapacity = 0; // rows
+    Aligned<double> stateCurrent, statePrevious, coefA1, coefA2, coefB; // [4 * row + lane]
+    Aligned<double> laneInput;  // [4 * frame + lane]
+    Aligned<double> laneSums;   // [4 * frame + lane]
+    Aligned<double> sums;       // [key * kPieceFrames + frame]
+    Aligned<float> gains;       // [gainSlot * kPieceFrames + frame]
+    Aligned<float> gain;        // [gainSlot]
+    Aligned<double> gainFactor; // [gainSlot]
+    Aligned<double> guard;      // the strings' guard input of the piece's frames
+    Aligned<double> input;      // one string's input of the piece's frames
+    Aligned<float> mix;
+    Aligned<float> mixGuard; // the mix's guard values, from a multiple of 10 on
+};

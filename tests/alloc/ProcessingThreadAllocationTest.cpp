@@ -1,0 +1,399 @@
+// The processing thread never allocates, frees or takes a lock. This program replaces malloc,
+// calloc, realloc, free, the aligned allocators, every form of operator new and delete, and
+// pthread_mutex_lock / trylock for the whole process (the loaded module included), and counts
+// the calls made on a thread while it is being watched. That thread plays what a host's
+// processing thread plays: note-ons at every harmonic count (each a refit), voice-count
+// changes, program switches, automation of every parameter and command, long and odd blocks.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/vst/VstAbi.h"
+#include "tests/support/TestHost.h"
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* p);
+}
+
+namespace {
+
+// Static thread-local storage of the program itself: reading it allocates nothing.
+thread_local bool watched = false;
+std::atomic<long> allocations{0};
+std::atomic<long> frees{0};
+std::atomic<long> locks{0};
+
+void noteAllocation()
+{
+    if (watched) {
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+using MutexCall = int (*)(pthread_mutex_t*);
+MutexCall realLock = nullptr;
+MutexCall realTryLock = nullptr;
+
+void findRealMutexCalls()
+{
+    if (realLock == nullptr) {
+        realLock = reinterpret_cast<MutexCall>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+        realTryLock = reinterpret_cast<MutexCall>(dlsym(RTLD_NEXT, "pthread_mutex_trylock"));
+    }
+}
+
+struct FindAtStart
+{
+    FindAtStart() { findRealMutexCalls(); }
+} findAtStart;
+
+void* allocate(std::size_t size)
+{
+    noteAllocation();
+    return __libc_malloc(size == 0 ? 1 : size);
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t alignment)
+{
+    noteAllocation();
+    return __libc_memalign(static_cast<std::size_t>(alignment), size == 0 ? 1 : size);
+}
+
+void release(void* p)
+{
+    if (p != nullptr && watched) {
+        frees.fetch_add(1, std::memory_order_relaxed);
+    }
+    __libc_free(p);
+}
+
+} // namespace
+
+extern "C" {
+void* malloc(std::size_t size)
+{
+    noteAllocation();
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size)
+{
+    noteAllocation();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size)
+{
+    noteAllocation();
+    return __libc_realloc(p, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    noteAllocation();
+    return __libc_memalign(alignment, size);
+}
+void* memalign(std::size_t alignment, std::size_t size)
+{
+    noteAllocation();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** result, std::size_t alignment, std::size_t size)
+{
+    noteAllocation();
+    *result = __libc_memalign(alignment, size);
+    return *result != nullptr ? 0 : ENOMEM;
+}
+void free(void* p)
+{
+    release(p);
+}
+int pthread_mutex_lock(pthread_mutex_t* mutex)
+{
+    if (watched) {
+        locks.fetch_add(1, std::memory_order_relaxed);
+    }
+    findRealMutexCalls();
+    return realLock(mutex);
+}
+int pthread_mutex_trylock(pthread_mutex_t* mutex)
+{
+    if (watched) {
+        locks.fetch_add(1, std::memory_order_relaxed);
+    }
+    findRealMutexCalls();
+    return realTryLock(mutex);
+}
+}
+
+void* operator new(std::size_t size)
+{
+    if (void* p = allocate(size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    if (void* p = allocateAligned(size, alignment)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return operator new(size, alignment);
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return allocateAligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return allocateAligned(size, alignment);
+}
+void operator delete(void* p) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p) noexcept
+{
+    release(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    release(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    release(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    release(p);
+}
+
+namespace {
+
+struct Counts
+{
+    long allocations;
+    long frees;
+    long locks;
+};
+
+// Runs work on a thread of its own, watched; answers what it counted.
+template <typename Work>
+Counts watchedRun(Work&& work)
+{
+    allocations = 0;
+    frees = 0;
+    locks = 0;
+    std::thread thread([&work] {
+        watched = true;
+        work();
+        watched = false;
+    });
+    thread.join();
+    return Counts{allocations.load(), frees.load(), locks.load()};
+}
+
+// The position of parameters 11 and 12 whose count is n (1 to 999), found as the plug-in
+// maps it: exp(ln 1 + (ln 1000 - ln 1) x), truncated.
+float countPosition(int n)
+{
+    auto count = [](float x) {
+        const double a = std::log(1.0);
+        return static_cast<int>(std::exp(a + (std::log(1000.0) - a) * static_cast<double>(x)));
+    };
+    float x = static_cast<float>(std::log(n + 0.5) / std::log(1000.0));
+    while (count(x) > n) {
+        x = std::nextafter(x, 0.0f);
+    }
+    while (count(x) < n) {
+        x = std::nextafter(x, 1.0f);
+    }
+    return x;
+}
+
+constexpr int kMaxFrames = 8192;
+
+// What the processing thread plays, made beforehand on the test's thread.
+struct Script
+{
+    std::vector<float> positions;            // harmonic counts 1..999
+    std::vector<VstMidiEvent> midi;          // two per count: note-on, note-off
+    std::vector<VstEventsWithRoom<2>> lists; // one per count
+    std::vector<float> left = std::vector<float>(kMaxFrames);
+    std::vector<float> right = std::vector<float>(kMaxFrames);
+    char name[kVstMaxProgNameLen] = "Watched";
+
+    Script()
+    {
+        positions.reserve(999);
+        midi.resize(2 * 999);
+        lists.resize(999);
+        for (int n = 1; n <= 999; ++n) {
+            positions.push_back(countPosition(n));
+            const int key = (n * 37) % 128;
+            VstMidiEvent& on = midi[2 * (n - 1)];
+            VstMidiEvent& off = midi[2 * (n - 1) + 1];
+            for (VstMidiEvent* e : {&on, &off}) {
+                e->type = kVstMidiType;
+                e->byteSize = sizeof(VstMidiEvent);
+            }
+            on.midiData[0] = static_cast<char>(0x90);
+            on.midiData[1] = static_cast<char>(key);
+            on.midiData[2] = 100;
+            // The previous key's note-off, so that strings release and ring out as well.
+            const int previous = ((n - 1) * 37) % 128;
+            off.midiData[0] = static_cast<char>(0x80);
+            off.midiData[1] = static_cast<char>(previous);
+            VstEventsWithRoom<2>& list = lists[static_cast<std::size_t>(n - 1)];
+            list.numEvents = 2;
+            list.events[0] = reinterpret_cast<VstEvent*>(&on);
+            list.events[1] = reinterpret_cast<VstEvent*>(&off);
+        }
+    }
+
+    void block(AEffect* e, int frames)
+    {
+        float* outputs[2] = {left.data(), right.data()};
+        e->processReplacing(e, nullptr, outputs, frames);
+    }
+
+    void play(AEffect* e)
+    {
+        // Every harmonic count, each with a strike that refits the string (the first strike
+        // of a key after a change of the count rebuilds its modes).
+        for (int n = 1; n <= 999; ++n) {
+            e->setParameter(e, 12, positions[static_cast<std::size_t>(n - 1)]);
+            e->dispatcher(e, effProcessEvents, 0, 0, lists[static_cast<std::size_t>(n - 1)].list(), 0.0f);
+            block(e, n % 3 == 0 ? 1 : 64);
+        }
+        // Voice counts, many between two blocks and one per block, up and down.
+        for (int round = 0; round < 20; ++round) {
+            for (int v = 0; v <= 10; ++v) {
+                e->setParameter(e, 13, static_cast<float>((v * 7 + round) % 11) / 10.0f);
+            }
+            e->dispatcher(e, effProcessEvents, 0, 0, lists[static_cast<std::size_t>(round)].list(), 0.0f);
+            block(e, 128);
+        }
+        // Program switches, names and copies, between blocks and in a row.
+        for (int p = 0; p < 30; ++p) {
+            e->dispatcher(e, effSetProgram, 0, p % 3, nullptr, 0.0f);
+            if (p % 4 == 0) {
+                e->dispatcher(e, effSetProgram, 0, (p + 1) % 3, nullptr, 0.0f);
+                e->dispatcher(e, effSetProgramName, 0, 0, name, 0.0f);
+                e->dispatcher(e, effCopyProgram, p % 3, 0, nullptr, 0.0f);
+            }
+            e->dispatcher(e, effProcessEvents, 0, 0, lists[static_cast<std::size_t>(100 + p)].list(), 0.0f);
+            block(e, 256);
+        }
+        // Automation of every parameter and command, read back as a host does.
+        for (int round = 0; round < 8; ++round) {
+            for (VstInt32 index = 0; index < 16; ++index) {
+                e->setParameter(e, index, round % 4 == 3 ? 1.0f : static_cast<float>(round) / 7.0f);
+                e->getParameter(e, index);
+            }
+            for (VstInt32 command = 302; command <= 331; ++command) {
+                e->setParameter(e, command, 0.0f);
+            }
+            e->dispatcher(e, effProcessEvents, 0, 0, lists[static_cast<std::size_t>(200 + round)].list(), 0.0f);
+            block(e, 512);
+        }
+        // Long blocks, and the accumulating entry.
+        for (int b = 0; b < 6; ++b) {
+            block(e, kMaxFrames);
+        }
+        float* outputs[2] = {left.data(), right.data()};
+        e->process(e, nullptr, outputs, 4099);
+        block(e, 2049);
+    }
+};
+
+TEST(ProcessingThread, TheCountingSeesAllocationsAndLocks)
+{
+    // Without this the other tests could pass for want of counting.
+    const Counts counts = watchedRun([] {
+        delete new int(7);
+        std::free(std::malloc(16));
+        std::mutex m;
+        m.lock();
+        m.unlock();
+    });
+    EXPECT_GE(counts.allocations, 2);
+    EXPECT_GE(counts.frees, 2);
+    EXPECT_GE(counts.locks, 1);
+
+    // The loaded module's allocations are counted too: constructing it allocates.
+    TestHost host;
+    const Counts loading = watchedRun([&host] { ASSERT_TRUE(host.load()) << host.error(); });
+    EXPECT_GT(loading.allocations, 0);
+}
+
+TEST(ProcessingThread, NeverAllocatesFreesOrLocks)
+{
+    TestHost host;
+    ASSERT_TRUE(host.load()) << host.error();
+    host.resume();
+    Script script; // made here, on the test's thread
+    AEffect* e = host.effect();
+    const Counts counts = watchedRun([&] { script.play(e); });
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.frees, 0);
+    EXPECT_EQ(counts.locks, 0);
+
+    // The strikes did reach every harmonic count.
+    std::set<int> heard;
+    for (float x : script.positions) {
+        heard.insert(static_cast<int>(std::exp(std::log(1000.0) * static_cast<double>(x))));
+    }
+    EXPECT_EQ(heard.size(), 999u);
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+// The page of range bounds and the about screen.
+#include "tests/editor/EditorFixture.h"
+
+#include <cmath>
+
+#include "platform/gui/CAnimKnob.h"
+#include "platform/gui/CKickButton.h"
+#include "platform/gui/CSplashScreen.h"
+
+namespace {
+
+using namespace EditorLayout;
+
+class BordersPageTest : public EditorTest
+{
+protected:
+    void togglePage() { click(centre(kPageButton)); }
+    void step(long tag) { click(centre(stepButtonRect(tag))); }
+};
+
+TEST_F(BordersPageTest, ThePageButtonSwapsTheTopRowForTheBounds)
+{
+    togglePage();
+    ASSERT_TRUE(editor->isBordersPageShown());
+    EXPECT_EQ(frame->getNbViews(), 31 - 10 + 30);
+    for (VstInt32 p : {0, 1, 2, 3, 4}) {
+        EXPECT_FALSE(frame->isChild(editor->getKnob(p)));
+        EXPECT_FALSE(frame->isChild(editor->getValueDisplay(p)));
+    }
+    for (long tag = 302; tag <= 321; ++tag) {
+        EXPECT_TRUE(frame->isChild(editor->getStepButton(tag)));
+    }
+    // Program 0's ranges, a decade either side of each preset value, in their units.
+    const char* const bounds[10] = {"0.54",  "114.00",   "0.05", "0.02", "6.10",
+                                    "54.00", "11400.00", "5.19", "1.71", "609.70"};
+    for (int slot = 0; slot < 10; ++slot) {
+        EXPECT_TRUE(frame->isChild(editor->getBoundDisplay(slot)));
+        EXPECT_EQ(boundText(slot), bounds[slot]) << "bound " << slot;
+    }
+    // The page button reports nothing to the host.
+    EXPECT_TRUE(recorder.take().empty());
+
+    togglePage();
+    EXPECT_FALSE(editor->isBordersPageShown());
+    EXPECT_EQ(frame->getNbViews(), 31);
+    for (VstInt32 p : {0, 1, 2, 3, 4}) {
+        EXPECT_TRUE(frame->isChild(editor->getKnob(p)));
+    }
+    EXPECT_FALSE(frame->isChild(editor->getStepButton(302)));
+}
+
+TEST_F(BordersPageTest, HoldingThePageButtonAndComingBackSwitchesAgain)
+{
+    const CPoint button = centre(kPageButton);
+    press(button);
+    EXPECT_TRUE(editor->isBordersPageShown());
+    moveTo({300, 150});
+    EXPECT_TRUE(editor->isBordersPageShown()); // leaving reports 0, which switches nothing
+    moveTo(button);
+    EXPECT_FALSE(editor->isBordersPageShown());
+    release(button);
+    EXPECT_FALSE(editor->isBordersPageShown());
+}
+
+TEST_F(BordersPageTest, StepButtonsMoveTheirBoundWithoutAutomation)
+{
+    togglePage();
+    step(313); // double the upper bound of Young's modulus
+    EXPECT_EQ(boundText(5), "108.00");
+    step(302); // halve its lower bound
+    EXPECT_EQ(boundText(0), "0.27");
+    EXPECT_TRUE(recorder.take().empty());
+
+    // Doubling the lower bound of tension until it would reach the upper: the last press
+    // is refused and the display keeps its number.
+    for (int i = 0; i < 6; ++i) {
+        step(311);
+    }
+    EXPECT_EQ(boundText(4), "390.21"); // 6.097 x 64
+    step(311);                         // x 128 would pass 609.7
+    EXPECT_EQ(boundText(4), "390.21");
+}
+
+TEST_F(BordersPageTest, GoingBackPutsTheTopRowKnobsWhereTheirValuesNowSit)
+{
+    const double youngs = synth->youngs();
+    const double tension = synth->stringTension();
+    togglePage();
+    step(312); // halve the upper bound of Young's modulus: 27 GPa
+    step(320); // and of tension
+    togglePage();
+
+    const float wanted = static_cast<float>(std::log(10.0) / std::log(50.0)); // about 0.5886
+    EXPECT_NEAR(editor->getKnob(0)->getValue(), wanted, 1e-6f);
+    EXPECT_NEAR(editor->getKnob(4)->getValue(), wanted, 1e-6f);
+    EXPECT_EQ(editor->getKnob(0)->getValue(), synth->getParameter(0));
+    EXPECT_EQ(editor->getKnob(4)->getValue(), synth->getParameter(4));
+    EXPECT_NEAR(synth->youngs(), youngs, youngs * 1e-6); // stored again at its own position
+    EXPECT_EQ(synth->stringTension(), tension);
+    EXPECT_EQ(valueText(0), "5.40");
+    EXPECT_EQ(valueText(4), "60.97");
+    // Knobs of untouched ranges stay in the middle.
+    EXPECT_EQ(editor->getKnob(1)->getValue(), 0.5f);
+    EXPECT_TRUE(recorder.take().empty());
+}
+
+TEST_F(BordersPageTest, DetachedControlsKeepReceivingValues)
+{
+    togglePage();
+    synth->setParameter(0, 1.0f);
+    EXPECT_EQ(editor->getKnob(0)->getValue(), 1.0f);
+    EXPECT_EQ(valueText(0), "54.00");
+    togglePage();
+    synth->setProgram(1); // "Piano": its bounds reach the detached bound displays
+    EXPECT_EQ(boundText(5), "195.00");
+    togglePage();
+    EXPECT_EQ(boundText(5), "195.00");
+}
+
+TEST_F(BordersPageTest, TheAboutScreenTakesEveryClickWhileItShows)
+{
+    CSplashScreen* about = editor->getAboutScreen();
+    click({200, 110}); // the title
+    ASSERT_TRUE(about->isShowing());
+    EXPECT_EQ(frame->getModalView(), about);
+    EXPECT_EQ(about->getViewSize(), kAboutShown);
+
+    // Beneath it, nothing reacts: not the page button, not a knob outside the bitmap.
+    togglePage();
+    EXPECT_FALSE(editor->isBordersPageShown());
+    drag(centre(kKnobs[4].knob), {341, 0}); // tension knob, right of the bitmap
+    frame->onWheel(centre(kKnobs[4].knob), 1.0f, 0);
+    EXPECT_EQ(editor->getKnob(4)->getValue(), 0.5f);
+    EXPECT_TRUE(recorder.take().empty());
+
+    click({200, 150}); // on the bitmap
+    EXPECT_FALSE(about->isShowing());
+    EXPECT_EQ(frame->getModalView(), nullptr);
+    EXPECT_EQ(about->getViewSize(), kAboutClickArea);
+    togglePage();
+    EXPECT_TRUE(editor->isBordersPageShown());
+    EXPECT_TRUE(recorder.take().empty()); // the about screen is no parameter
+}
+
+} // namespace

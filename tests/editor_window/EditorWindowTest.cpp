@@ -1,0 +1,529 @@
+// The instrument's window in a real X11 window, as a host shows it: Tensora.so loaded through
+// its entry, the editor opened through the dispatcher in a window of the test's own, the
+// pointer moved and pressed with XTest, the host calls recorded, the screen read back with
+// XGetImage. What the screen shows is compared with an editor of the same state drawn in
+// memory. Runs on a private Xvfb (tests/support/with-xvfb.sh).
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editor/EditorLayout.h"
+#include "editor/StringSynthEditor.h"
+#include "platform/gui/CFrame.h"
+#include "plugin/StringSynth.h"
+#include "tests/editor_window/InstrumentSession.h"
+#include "tests/support/TestHost.h"
+
+namespace {
+
+using namespace EditorLayout;
+
+constexpr int kHostX = 80;
+constexpr int kHostY = 50;
+
+VstIntPtr VSTCALLBACK quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+// The same instrument in this program, its editor drawn only into its frame buffer: what
+// the screen should show after the same changes.
+class ReferenceWindow
+{
+public:
+    ReferenceWindow() : synth(quietHost), editor(static_cast<StringSynthEditor*>(synth.getEditor()))
+    {
+        opened = editor->openWithoutWindow();
+        draw();
+    }
+    bool isOpen() const { return opened; }
+    void setParameter(VstInt32 index, float value)
+    {
+        synth.setParameter(index, value);
+        draw();
+    }
+    void click(CPoint where)
+    {
+        editor->getFrame()->onMouseDown(where, kLButton);
+        editor->getFrame()->onMouseUp(where, kLButton);
+        draw();
+    }
+    // A step of the session, as the window would pass it on.
+    void play(const SessionStep& step)
+    {
+        CFrame* frame = editor->getFrame();
+        CPoint where = step.where;
+        switch (step.kind) {
+        case SessionStep::Press:
+            frame->onMouseDown(where, kLButton);
+            break;
+        case SessionStep::Move:
+            frame->onMouseMoved(where, kLButton);
+            break;
+        case SessionStep::Release:
+            frame->onMouseUp(where, kLButton);
+            break;
+        case SessionStep::Wheel:
+            frame->onWheel(where, step.notches, 0);
+            break;
+        }
+        draw();
+    }
+    float getParameter(VstInt32 index) { return synth.getParameter(index); }
+    const FrameBuffer& pixels() const { return editor->getFrame()->getFrameBuffer(); }
+
+private:
+    void draw() { editor->idle(); }
+
+    StringSynth synth;
+    StringSynthEditor* editor;
+    bool opened = false;
+};
+
+class EditorWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "no X server (run under tests/support/with-xvfb.sh)";
+        parent = makeHostWindow();
+        ASSERT_TRUE(host.load()) << host.error();
+        host.resume();
+    }
+
+    void TearDown() override
+    {
+        host.unload();
+        if (display != nullptr) {
+            XDestroyWindow(display, parent);
+            XCloseDisplay(display);
+        }
+    }
+
+    Window makeHostWindow()
+    {
+        XSetWindowAttributes attributes{};
+        attributes.background_pixel = 0x405060;
+        attributes.event_mask = StructureNotifyMask;
+        const Window w = XCreateWindow(display, DefaultRootWindow(display), kHostX, kHostY, kWidth, kHeight, 0,
+                                       CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
+                                       &attributes);
+        XMapWindow(display, w);
+        XEvent event;
+        do {
+            XWindowEvent(display, w, StructureNotifyMask, &event);
+        } while (event.type != MapNotify);
+        return w;
+    }
+
+    // effEditGetRect and effEditOpen as a host makes them; the editor's own window.
+    Window openEditor()
+    {
+        ERect* rect = nullptr;
+        EXPECT_EQ(host.dispatch(effEditGetRect, 0, 0, &rect), 1);
+        EXPECT_NE(rect, nullptr);
+        if (rect != nullptr) {
+            EXPECT_EQ(rect->right - rect->left, kWidth);
+            EXPECT_EQ(rect->bottom - rect->top, kHeight);
+        }
+        if (host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) != 1) {
+            return 0;
+        }
+        const auto children = childrenOf(parent);
+        EXPECT_EQ(children.size(), 1u);
+        idle();
+        return children.empty() ? 0 : children[0];
+    }
+
+    void closeEditor() { host.dispatch(effEditClose); }
+
+    std::vector<Window> childrenOf(Window w)
+    {
+        XSync(display, False);
+        Window root = 0;
+        Window parentOfW = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        std::vector<Window> result;
+        if (XQueryTree(display, w, &root, &parentOfW, &children, &count)) {
+            result.assign(children, children + count);
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        return result;
+    }
+
+    void idle(int times = 1)
+    {
+        for (int i = 0; i < times; ++i) {
+            host.dispatch(effEditIdle);
+        }
+    }
+
+    // The host's idle every couple of milliseconds until done answers true (five seconds at most).
+    bool idleUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            idle();
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    // XTest works in screen coordinates; these are the window's.
+    void moveTo(CPoint where)
+    {
+        XTestFakeMotionEvent(display, DefaultScreen(display), kHostX + where.x, kHostY + where.y, CurrentTime);
+        XSync(display, False);
+        settle();
+    }
+    void button(bool press, unsigned int number = 1)
+    {
+        XTestFakeButtonEvent(display, number, press ? True : False, CurrentTime);
+        XSync(display, False);
+        settle();
+    }
+    void play(const SessionStep& step)
+    {
+        switch (step.kind) {
+        case SessionStep::Press:
+            moveTo(step.where);
+            button(true);
+            break;
+        case SessionStep::Move:
+            moveTo(step.where);
+            break;
+        case SessionStep::Release:
+            moveTo(step.where);
+            button(false);
+            break;
+        case SessionStep::Wheel:
+            moveTo(step.where);
+            button(true, step.notches > 0 ? 4 : 5);
+            button(false, step.notches > 0 ? 4 : 5);
+            break;
+        }
+    }
+    std::vector<std::uint32_t> screen(Window editorWindow)
+    {
+        XSync(display, False);
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+        XImage* shot = XGetImage(display, editorWindow, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        if (shot != nullptr) {
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    pixels[static_cast<std::size_t>(y) * kWidth + x] =
+                        0xff000000u | static_cast<std::uint32_t>(XGetPixel(shot, x, y) & 0xffffff);
+                }
+            }
+            XDestroyImage(shot);
+        }
+        return pixels;
+    }
+    void click(CPoint where)
+    {
+        moveTo(where);
+        button(true);
+        button(false);
+    }
+    // Lets the editor's connection take what the server sent it.
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    // Pixels of the editor's window that differ from the picture within area.
+    int differingPixels(Window editorWindow, const FrameBuffer& expected, const CRect& area)
+    {
+        XSync(display, False);
+        XImage* shot = XGetImage(display, editorWindow, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        if (shot == nullptr) {
+            return -1;
+        }
+        int differing = 0;
+        for (int y = area.top; y < area.bottom; ++y) {
+            for (int x = area.left; x < area.right; ++x) {
+                if ((XGetPixel(shot, x, y) & 0xffffff) != (expected.row(y)[x] & 0xffffff)) {
+                    ++differing;
+                }
+            }
+        }
+        XDestroyImage(shot);
+        return differing;
+    }
+    bool shows(Window editorWindow, const FrameBuffer& expected, const CRect& area = {0, 0, kWidth, kHeight})
+    {
+        return idleUntil([&] { return differingPixels(editorWindow, expected, area) == 0; });
+    }
+
+    // The calls a gesture makes to the host, in order.
+    std::vector<HostCall> gestureCalls() const
+    {
+        std::vector<HostCall> calls;
+        for (const HostCall& call : host.calls()) {
+            if (call.opcode == audioMasterAutomate || call.opcode == audioMasterBeginEdit ||
+                call.opcode == audioMasterEndEdit) {
+                calls.push_back(call);
+            }
+        }
+        return calls;
+    }
+
+    static CPoint centre(const CRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+    Display* display = nullptr;
+    Window parent = 0;
+    TestHost host;
+};
+
+TEST_F(EditorWindowTest, OpensAsAChildShowingProgramZeroAndLeavesNothingAtClose)
+{
+    const Window window = openEditor();
+    ASSERT_NE(window, 0u);
+    ReferenceWindow reference;
+    ASSERT_TRUE(reference.isOpen());
+    EXPECT_TRUE(shows(window, reference.pixels()));
+    closeEditor();
+    EXPECT_TRUE(childrenOf(parent).empty());
+    closeEditor(); // a second close is harmless
+    idle();
+}
+
+TEST_F(EditorWindowTest, DraggingAKnobIsOneGestureAndTheWindowFollows)
+{
+    const Window window = openEditor();
+    ASSERT_NE(window, 0u);
+    host.clearCalls();
+
+    const CPoint knob = centre(kKnobs[0].knob); // Young's modulus
+    moveTo(knob);
+    button(true);
+    for (int dy = 1; dy <= 40; dy += 2) {
+        moveTo({knob.x, knob.y - dy});
+    }
+    button(false);
+
+    const auto calls = gestureCalls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front().opcode, audioMasterBeginEdit);
+    EXPECT_EQ(calls.back().opcode, audioMasterEndEdit);
+    for (const HostCall& call : calls) {
+        EXPECT_EQ(call.index, 0);
+    }
+    for (std::size_t i = 1; i + 1 < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].opcode, audioMasterAutomate);
+    }
+    const float last = calls[calls.size() - 2].opt;
+    EXPECT_GT(last, 0.5f);
+    EXPECT_EQ(last, host.getParameter(0));
+
+    // Knob and display show the new value, pixel for pixel: no longer the first picture.
+    ReferenceWindow reference;
+    const FrameBuffer first = reference.pixels();
+    reference.setParameter(0, last);
+    EXPECT_TRUE(shows(window, reference.pixels()));
+    EXPECT_GT(differingPixels(window, first, kKnobs[0].knob), 0);
+    EXPECT_GT(differingPixels(window, first, kKnobs[0].display), 0);
+    EXPECT_EQ(differingPixels(window, first, kKnobs[1].display), 0);
+    closeEditor();
+}
+
+TEST_F(EditorWindowTest, TheTypeButtonStepsOnceAndTheIndicatorFollows)
+{
+    const Window window = openEditor();
+    ASSERT_NE(window, 0u);
+    host.clearCalls();
+    click(centre(kTypeButton));
+
+    const auto calls = gestureCalls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].opcode, audioMasterBeginEdit);
+    EXPECT_EQ(calls[1].opcode, audioMasterAutomate);
+    EXPECT_EQ(calls[1].opt, 1.0f);
+    EXPECT_EQ(calls[2].opcode, audioMasterAutomate);
+    EXPECT_EQ(calls[2].opt, 0.0f);
+    EXPECT_EQ(calls[3].opcode, audioMasterEndEdit);
+    for (const HostCall& call : calls) {
+        EXPECT_EQ(call.index, 10);
+    }
+    EXPECT_EQ(host.getParameter(10), 0.3f); // RECT
+
+    ReferenceWindow reference;
+    const FrameBuffer first = reference.pixels();
+    reference.setParameter(10, 1.0f);
+    EXPECT_TRUE(shows(window, reference.pixels()));
+    EXPECT_GT(differingPixels(window, first, kTypeDisplay), 0); // "RECT" now
+    closeEditor();
+}
+
+TEST_F(EditorWindowTest, ThePageButtonSwapsTheTopRowAndTheBordersMoveTheKnobs)
+{
+    const Window window = openEditor();
+    ASSERT_NE(window, 0u);
+    ReferenceWindow reference;
+    const CRect topRow{0, 0, kWidth, 80};
+    ASSERT_TRUE(shows(window, reference.pixels()));
+
+    const FrameBuffer mainPage = reference.pixels();
+    click(centre(kPageButton));
+    reference.click(centre(kPageButton));
+    EXPECT_TRUE(shows(window, reference.pixels(), topRow));
+    EXPECT_TRUE(shows(window, reference.pixels()));
+    EXPECT_GT(differingPixels(window, mainPage, topRow), 0);
+    // Below the top row the pages are the same.
+    EXPECT_EQ(differingPixels(window, mainPage, {0, 80, kWidth, kHeight}), 0);
+
+    host.clearCalls();
+    click(centre(stepButtonRect(312))); // halve the upper bound of Young's modulus
+    click(centre(stepButtonRect(320))); // and of tension
+    reference.click(centre(stepButtonRect(312)));
+    reference.click(centre(stepButtonRect(320)));
+    EXPECT_TRUE(shows(window, reference.pixels()));
+    EXPECT_TRUE(gestureCalls().empty()); // ranges are no automation
+
+    click(centre(kPageButton));
+    reference.click(centre(kPageButton));
+    EXPECT_TRUE(shows(window, reference.pixels()));
+    const double wanted = std::log(10.0) / std::log(50.0);
+    EXPECT_NEAR(host.getParameter(0), wanted, 1e-6);
+    EXPECT_NEAR(host.getParameter(4), wanted, 1e-6);
+    EXPECT_EQ(host.getParameter(0), reference.getParameter(0));
+    closeEditor();
+}
+
+TEST_F(EditorWindowTest, TheAboutScreenBlocksEveryOtherClick)
+{
+    const Window window = openEditor();
+    ASSERT_NE(window, 0u);
+    ReferenceWindow reference;
+    host.clearCalls();
+
+    const FrameBuffer first = reference.pixels();
+    click({200, 110}); // the title
+    reference.click({200, 110});
+    EXPECT_TRUE(shows(window, reference.pixels()));
+    EXPECT_GT(differingPixels(window, first, kAboutShown), 0);
+
+    // Outside the about bitmap: the page button, the volume track, the release knob.
+    click(centre(kPageButton));
+    click({340, 250});
+    click(centre(kKnobs[12].knob));
+    EXPECT_TRUE(gestureCalls().empty());
+    EXPECT_TRUE(shows(window, reference.pixels()));
+
+    click({200, 150}); // on the bitmap: it goes
+    reference.click({200, 150});
+    EXPECT_TRUE(shows(window, reference.pixels()));
+    EXPECT_EQ(differingPixels(window, first, {0, 0, kWidth, kHeight}), 0);
+    closeEditor();
+}
+
+// The session the Windows build plays under Wine (scripts/check-windows.sh compares the two);
+// with TENSORA_EDITOR_SESSION set, its outcome is written to that path + .txt and .raw.
+TEST_F(EditorWindowTest, ASessionOfClicksEndsWhereTheWindowInMemoryEnds)
+{
+    const Window window = openEditor();
+    ASSERT_NE(window, 0u);
+    host.clearCalls();
+    ReferenceWindow reference;
+    for (const SessionStep& step : instrumentSession()) {
+        play(step);
+        reference.play(step);
+    }
+    EXPECT_TRUE(shows(window, reference.pixels()));
+
+    float parameters[16];
+    for (VstInt32 i = 0; i < 16; ++i) {
+        parameters[i] = host.getParameter(i);
+        EXPECT_EQ(parameters[i], reference.getParameter(i)) << "parameter " << i;
+    }
+    EXPECT_EQ(parameters[10], 0.3f);
+    EXPECT_NEAR(parameters[4], std::log(10.0) / std::log(50.0), 1e-6); // tension, in its halved range
+    std::vector<SessionCall> calls;
+    for (const HostCall& call : gestureCalls()) {
+        calls.push_back({call.opcode, call.index, call.opt});
+    }
+    // Four gestures: the knob, the key, the wheel, the slider; nothing from the pages.
+    int begins = 0;
+    for (const SessionCall& call : calls) {
+        begins += call.opcode == audioMasterBeginEdit ? 1 : 0;
+    }
+    EXPECT_EQ(begins, 4);
+
+    if (const char* stem = std::getenv("TENSORA_EDITOR_SESSION")) {
+        EXPECT_TRUE(writeSessionFiles(stem, sessionReport(parameters, calls), screen(window)));
+    }
+    closeEditor();
+}
+
+TEST_F(EditorWindowTest, OpenFailsWithoutAWindowToLiveIn)
+{
+    // No parent, a window that does not exist, a display that cannot be reached.
+    EXPECT_EQ(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    const Window gone = makeHostWindow();
+    XDestroyWindow(display, gone);
+    XSync(display, False);
+    EXPECT_EQ(host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(gone)), 0);
+
+    const std::string saved = std::getenv("DISPLAY");
+    setenv("DISPLAY", ":65000", 1);
+    EXPECT_EQ(host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 0);
+    setenv("DISPLAY", saved.c_str(), 1);
+    idle();
+    closeEditor();
+
+    // Still able to open afterwards.
+    const Window window = openEditor();
+    EXPECT_NE(window, 0u);
+    closeEditor();
+    EXPECT_TRUE(childrenOf(parent).empty());
+}
+
+TEST_F(EditorWindowTest, AutomationFromAnotherThreadWhileTheWindowOpensAndCloses)
+{
+    std::atomic<bool> done{false};
+    std::thread automation([&] {
+        unsigned n = 0;
+        while (!done.load()) {
+            for (VstInt32 index = 0; index < 16; ++index) {
+                host.setParameter(index, static_cast<float>((n * 7 + index) % 11) / 10.0f);
+            }
+            ++n;
+        }
+    });
+    int opened = 0;
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        if (host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) == 1) {
+            ++opened;
+        }
+        idle(cycle % 3);
+        closeEditor();
+    }
+    done.store(true);
+    automation.join();
+    EXPECT_EQ(opened, 200);
+    EXPECT_TRUE(childrenOf(parent).empty());
+}
+
+} // namespace

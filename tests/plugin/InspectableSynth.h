@@ -1,0 +1,57 @@
+// A StringSynth with its insides in reach: the note list, the string models, the window and
+// control record the sides keep, and the choice of rendering kernels.
+#pragma once
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "plugin/StringSynth.h"
+#include "tests/support/ReferenceSynth.h"
+#include "tests/support/SampleCompare.h"
+
+inline VstIntPtr VSTCALLBACK host24(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+class InspectableSynth : public StringSynth
+{
+public:
+    explicit InspectableSynth(audioMasterCallback host = host24) : StringSynth(host) {}
+
+    std::vector<VstInt32> notes() const
+    {
+        return std::vector<VstInt32>(noteList.activeNotes.get(), noteList.activeNotes.get() + noteList.lastVoice + 1);
+    }
+    const StringModel& model(int key) const { return models[key]; }
+    const ExcitationWindow& window() const { return excitation; }
+    ControlState state() const
+    {
+        ControlState s;
+        control.read(s);
+        return s;
+    }
+
+    void useKernels(const RenderKernels& chosen) { kernels = &chosen; }
+    const RenderKernels& kernelsInUse() const { return *kernels; }
+
+    std::vector<float> block(VstInt32 frames)
+    {
+        std::vector<float> left(static_cast<std::size_t>(frames));
+        std::vector<float> right(static_cast<std::size_t>(frames));
+        float* outputs[2] = {left.data(), right.data()};
+        processReplacing(nullptr, outputs, frames);
+        return left;
+    }
+    void play(std::initializer_list<std::pair<int, int>> notes)
+    {
+        for (auto [key, velocity] : notes) {
+            if (velocity > 0) {
+                handleNoteOn(key, velocity);
+            } else {
+                handleNoteOff(key);
+            }
+        }
+    }
+};

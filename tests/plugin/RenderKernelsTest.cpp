@@ -1,0 +1,138 @@
+// Both builds of the rendering kernels against the reference, on a crowded instrument: strings
+// of every length stacked in the lanes, a long excitation still running across pieces and
+// passes, releases that end within blocks, blocks of awkward lengths.
+#include <cmath>
+#include <string>
+
+#include "tests/plugin/InspectableSynth.h"
+
+namespace {
+
+// The count parameters 11 and 12 give at x.
+int countAt(float x)
+{
+    return static_cast<int>(referenceLogInterpolate(1.0, 1000.0, x));
+}
+
+class Crowd
+{
+public:
+    explicit Crowd(const RenderKernels& kernels) { synth.useKernels(kernels); }
+
+    void harmonics(float x)
+    {
+        synth.setParameter(kParamHarmonicCount, x);
+        ReferenceSettings s = reference.current();
+        s.harmonicCount = countAt(x);
+        reference.change(s, true);
+    }
+    void notes(std::initializer_list<std::pair<int, int>> keys) // velocity 0: note-off
+    {
+        std::vector<VstMidiEvent> events;
+        for (auto [key, velocity] : keys) {
+            VstMidiEvent e{};
+            e.type = kVstMidiType;
+            e.byteSize = sizeof e;
+            e.midiData[0] = static_cast<char>(velocity > 0 ? 0x90 : 0x80);
+            e.midiData[1] = static_cast<char>(key);
+            e.midiData[2] = static_cast<char>(velocity);
+            events.push_back(e);
+        }
+        VstEventsWithRoom<16> list;
+        for (VstMidiEvent& e : events) {
+            list.events[list.numEvents++] = reinterpret_cast<VstEvent*>(&e);
+        }
+        synth.processEvents(list.list());
+        reference.processEvents(events);
+    }
+    ::testing::AssertionResult blocks(std::initializer_list<int> lengths)
+    {
+        for (int frames : lengths) {
+            auto same = sameSamples(synth.block(frames), reference.render(frames));
+            if (!same) {
+                return same << " (block " << ++rendered << " of " << frames << " frames)";
+            }
+            ++rendered;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    InspectableSynth synth;
+    ReferenceSynth reference;
+    int rendered = 0;
+};
+
+void playCrowd(Crowd& c)
+{
+    // A sinc of 999 samples, eleven voices, releases of a tenth of a second.
+    for (int press = 0; press < 3; ++press) {
+        c.synth.setParameter(kParamExcitationFunction, 1.0f);
+    }
+    c.synth.setParameter(kParamExcitationLength, 1.0f);
+    c.synth.setParameter(kParamVoices, 1.0f);
+    c.synth.setParameter(kParamT60, 0.0f);
+    ReferenceSettings s = c.reference.current();
+    s.excitationFunction = SINC;
+    s.excitationLength = countAt(1.0f);
+    s.voices = 11;
+    s.t60 = static_cast<float>(referenceLogInterpolate(0.1, 2.0, 0.0f));
+    c.reference.change(s, false);
+
+    c.harmonics(1.0f); // 999 asked: the band keeps from one mode (key 127) to 55
+    c.notes({{24, 127}, {36, 90}, {59, 64}, {100, 30}, {127, 100}});
+    ASSERT_TRUE(c.blocks({1, 7, 128, 129}));
+    c.harmonics(0.28f); // 6 modes
+    c.notes({{30, 100}, {31, 101}, {60, 102}, {61, 20}});
+    ASSERT_TRUE(c.blocks({500, 2049}));
+    c.harmonics(0.73f); // 154 asked
+    c.notes({{10, 80}, {12, 81}, {14, 82}, {24, 0}, {40, 83}, {36, 0}});
+    ASSERT_TRUE(c.blocks({2048, 3, 4100}));
+    // Steals, note-offs and a restrike while the tails end at frames of their own.
+    c.notes({{70, 50}, {71, 51}, {72, 52}, {73, 53}, {10, 0}, {127, 0}, {59, 127}});
+    ASSERT_TRUE(c.blocks({257, 1000, 64, 64, 2500, 5000}));
+    c.notes({{59, 0}, {60, 0}, {61, 0}, {70, 0}, {71, 0}});
+    ASSERT_TRUE(c.blocks({4410, 1, 4409, 512}));
+
+    // A damping that overdamps every mode: the next strings struck have none, and only
+    // their counters run; sound values bring them back.
+    const double lower = 0.1 * 0.00005;
+    const double upper = 10 * 0.00005;
+    for (float x : {2.5f, 0.5f}) {
+        c.synth.setParameter(kParamDependentDamping, x);
+        ReferenceSettings d = c.reference.current();
+        d.physical[6] = referenceLogInterpolate(lower, upper, x);
+        c.reference.change(d, true);
+        c.notes({{62, 100}, {63, 100}, {90, 100}});
+        EXPECT_EQ(c.synth.model(62).modeCount == 0, x > 1.0f);
+        ASSERT_TRUE(c.blocks({300, 2100}));
+        c.notes({{62, 0}, {63, 0}});
+        ASSERT_TRUE(c.blocks({3000, 2000}));
+    }
+}
+
+TEST(RenderKernels, TheSse2BuildRendersTheReferenceSamples)
+{
+    Crowd c(sse2RenderKernels());
+    ASSERT_TRUE(c.synth.isComplete());
+    playCrowd(c);
+}
+
+TEST(RenderKernels, TheAvx2BuildRendersTheReferenceSamples)
+{
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2")) {
+        GTEST_SKIP() << "this processor has no AVX2";
+    }
+    Crowd c(avx2RenderKernels());
+    playCrowd(c);
+}
+
+TEST(RenderKernels, TheProcessorDecidesWhichBuildPlays)
+{
+    __builtin_cpu_init();
+    const std::string expected = __builtin_cpu_supports("avx2") ? "avx2" : "sse2";
+    EXPECT_EQ(renderKernels().name, expected);
+    EXPECT_EQ(InspectableSynth().kernelsInUse().name, expected);
+}
+
+} // namespace
