@@ -100,7 +100,7 @@ private:
     bool open = false;
 };
 
-StringSynthEditor::StringSynthEditor(AudioEffect* effect) : AEffGUIEditor(effect)
+StringSynthEditor::StringSynthEditor(AudioEffect* effect) : InstrumentEditor(effect)
 {
     rect.top = 0;
     rect.left = 0;

@@ -13,8 +13,8 @@
 #include <atomic>
 
 #include "editor/EditorLayout.h"
+#include "editor/InstrumentEditor.h"
 #include "platform/gui/CControlListener.h"
-#include "platform/vst/AEffGUIEditor.h"
 
 class CAnimKnob;
 class CBitmap;
@@ -24,7 +24,7 @@ class CParamDisplay;
 class CSplashScreen;
 class CVerticalSlider;
 
-class StringSynthEditor : public AEffGUIEditor, public CControlListener
+class StringSynthEditor : public InstrumentEditor, public CControlListener
 {
 public:
     explicit StringSynthEditor(AudioEffect* effect);
@@ -45,9 +45,9 @@ public:
     // A parameter's physical value (or a range bound) for the value displays; any thread.
     void setParameter(VstInt32 index, float value) override;
     // A parameter's normalised value for its control; any thread.
-    void setControlValue(VstInt32 index, float value);
+    void setControlValue(VstInt32 index, float value) override;
     // True only while a text-entry view of the open window holds the keyboard.
-    bool keysRequired();
+    bool keysRequired() override;
 
     // CControlListener
     void valueChanged(CDrawContext* context, CControl* control) override;

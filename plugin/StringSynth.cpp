@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <new>
 
-#include "editor/StringSynthEditor.h"
+#include "editor/InstrumentEditor.h"
 
 StringSynth::StringSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams)
 {
-    // The editor registers itself with this object (setEditor), which also sets the editor flag.
-    new (std::nothrow) StringSynthEditor(this);
+    // The editor registers itself with this object (setEditor), which also sets the editor
+    // flag; a binary without a window gets none.
+    createInstrumentEditor(this);
 
     bool modelsComplete = false;
     models.reset(new (std::nothrow) StringModel[kNumKeys]);
@@ -123,14 +124,15 @@ void StringSynth::setBlockSize(VstInt32 blockSize)
     AudioEffectX::setBlockSize(blockSize);
 }
 
-StringSynthEditor* StringSynth::synthEditor()
+InstrumentEditor* StringSynth::synthEditor()
 {
-    return static_cast<StringSynthEditor*>(editor);
+    // Only createInstrumentEditor gives this object an editor.
+    return static_cast<InstrumentEditor*>(editor);
 }
 
 void StringSynth::tellEditor(const EditorPushes& pushes)
 {
-    StringSynthEditor* ed = synthEditor();
+    InstrumentEditor* ed = synthEditor();
     if (ed == nullptr) {
         return;
     }

@@ -31,7 +31,7 @@
 #include "plugin/StringProgram.h"
 #include "plugin/StringRenderer.h"
 
-class StringSynthEditor;
+class InstrumentEditor;
 
 enum StringSynthParameter : VstInt32
 {
@@ -170,7 +170,7 @@ protected:
     static void requestVoices(ControlState& s, VstInt32 last);
     // Tells the editor, if there is one; no lock is held here.
     void tellEditor(const EditorPushes& pushes);
-    StringSynthEditor* synthEditor();
+    InstrumentEditor* synthEditor();
     // Writes the pitch-fit error lines the audio side owes, unless called on the processing
     // thread, which never writes (a write is a system call, and the stream takes a lock).
     void reportFailedFits();

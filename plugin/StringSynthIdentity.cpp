@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/StringSynthEditor.h"
+#include "editor/InstrumentEditor.h"
 #include "plugin/GeneralMidiNames.h"
 #include "TensoraVersion.h"
 
@@ -66,7 +66,7 @@ VstInt32 StringSynth::canDo(char* text)
 
 bool StringSynth::keysRequired()
 {
-    StringSynthEditor* e = synthEditor();
+    InstrumentEditor* e = synthEditor();
     return e != nullptr && e->keysRequired();
 }
 

@@ -1,0 +1,10 @@
+// The instrument with its window: Tensora.so, Tensora.dll, the LV2 user interface.
+#include <new>
+
+#include "editor/InstrumentEditor.h"
+#include "editor/StringSynthEditor.h"
+
+InstrumentEditor* createInstrumentEditor(AudioEffect* instrument)
+{
+    return new (std::nothrow) StringSynthEditor(instrument);
+}

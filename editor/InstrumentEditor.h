@@ -1,0 +1,26 @@
+// What the instrument needs of its editor, whatever draws it: the physical value for a
+// display (AEffGUIEditor's setParameter), the normalised value for a control, and whether
+// the window holds the keyboard.
+//
+// The instrument makes its editor with createInstrumentEditor, and each binary links the one
+// definition it wants: the window (editor/EditorFactory.cpp, in tensora_editor) or none at
+// all (plugin/NoEditor.cpp, in tensora_no_editor), so that a binary that never shows a
+// window (the LV2 plug-in's DSP) carries neither the toolkit, nor X11, nor the bitmaps.
+#pragma once
+
+#include "platform/vst/AEffGUIEditor.h"
+
+class InstrumentEditor : public AEffGUIEditor
+{
+public:
+    using AEffGUIEditor::AEffGUIEditor;
+
+    // A parameter's normalised value for its control; any thread.
+    virtual void setControlValue(VstInt32 index, float value) = 0;
+    // True only while a text-entry view of the open window holds the keyboard.
+    virtual bool keysRequired() = 0;
+};
+
+// The editor of a new instrument, registered with it (setEditor), or null for an
+// instrument without one.
+InstrumentEditor* createInstrumentEditor(AudioEffect* instrument);
