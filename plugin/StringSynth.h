@@ -151,6 +151,11 @@ public:
     void handleNoteOff(VstInt32 key);
     void releaseAllNotes();
 
+    // The present end of a range (control side, any thread): slot k < kNumBounds is the lower
+    // bound of quantity k (the bound order), kNumBounds + k its upper bound; 0 for any other
+    // slot. For front ends that keep the ranges where the host can store them (LV2).
+    double getRangeBound(VstInt32 slot);
+
     // Fills the three programs with the presets (control side).
     void initPrograms();
     // Rebuilds the window held strings are struck with, at the present length (audio side).

@@ -101,6 +101,16 @@ float StringSynth::getParameter(VstInt32 index)
     return readParameter(s, index);
 }
 
+double StringSynth::getRangeBound(VstInt32 slot)
+{
+    if (slot < 0 || slot >= 2 * kNumBounds) {
+        return 0.0;
+    }
+    ControlState s;
+    control.read(s);
+    return slot < kNumBounds ? s.lowerBound[slot] : s.upperBound[slot - kNumBounds];
+}
+
 // The texts are constant: no lock, so a query made from inside an editor notification
 // cannot deadlock.
 void StringSynth::getParameterName(VstInt32 index, char* text)

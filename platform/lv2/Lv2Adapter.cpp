@@ -1,5 +1,7 @@
 #include "platform/lv2/Lv2Adapter.h"
 
+#include "platform/lv2/Lv2Controls.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -41,14 +43,6 @@ private:
     explicit Lv2Adapter(const Lv2PluginInfo& info) : info(info) {}
     bool start(double rate, const LV2_Feature* const* features);
 
-    const float* control(std::uint32_t port) const { return static_cast<const float*>(buffers[port]); }
-    void applyControls();
-    void switchProgram(std::uint32_t port, VstInt32 program);
-    void selectChoice(std::uint32_t port, VstInt32 wanted);
-    VstInt32 currentChoice(const Lv2PortBinding& binding) const;
-    // After a program switch (and at the start): what the plug-in now holds for every control.
-    void readBack();
-
     void deliverEvents(std::uint32_t frames);
     void queueMidi(const std::uint8_t* bytes, std::uint32_t size, VstInt32 deltaFrames);
     void flushEvents();
@@ -57,7 +51,8 @@ private:
     const Lv2PluginInfo& info;
     AEffect* effect = nullptr;
     std::unique_ptr<void*[]> buffers;
-    std::unique_ptr<float[]> applied; // what the plug-in holds for each control port (a choice: its number)
+    std::unique_ptr<const float*[]> values; // the control ports' buffers, null for the others
+    Lv2Controls controls;
     std::unique_ptr<float*[]> outputs;
     VstInt32 outputCount = 0;
 
@@ -71,17 +66,6 @@ private:
     float sampleRate = 44100.0f;
     VstInt32 blockSize = 0; // 0 when the host did not say
 };
-
-// Nearest integer, limited to 0 .. count-1; NaN gives -1.
-VstInt32 choiceNumber(float value, VstInt32 count)
-{
-    if (std::isnan(value)) {
-        return -1;
-    }
-    const float top = static_cast<float>(count - 1);
-    const float limited = value < 0.0f ? 0.0f : (value > top ? top : value);
-    return static_cast<VstInt32>(std::floor(limited + 0.5f));
-}
 
 Lv2Adapter* Lv2Adapter::create(const Lv2PluginInfo& info, double sampleRate, const LV2_Feature* const* features)
 {
@@ -133,10 +117,10 @@ bool Lv2Adapter::start(double rate, const LV2_Feature* const* features)
     sampleRate = static_cast<float>(rate);
 
     buffers.reset(new (std::nothrow) void*[info.portCount]());
-    applied.reset(new (std::nothrow) float[info.portCount]());
+    values.reset(new (std::nothrow) const float*[info.portCount]());
     eventList.reset(new (std::nothrow) VstEventsWithRoom<kEventCapacity>);
     midiEvents.reset(new (std::nothrow) VstMidiEvent[kEventCapacity]());
-    if (!buffers || !applied || !eventList || !midiEvents) {
+    if (!buffers || !values || !eventList || !midiEvents) {
         return false;
     }
 
@@ -162,13 +146,7 @@ bool Lv2Adapter::start(double rate, const LV2_Feature* const* features)
         effect->dispatcher(effect, effSetBlockSize, 0, blockSize, nullptr, 0.0f);
     }
 
-    readBack();
-    for (std::uint32_t p = 0; p < info.portCount; ++p) {
-        if (info.ports[p].role == Lv2PortRole::Program) {
-            applied[p] = static_cast<float>(effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0.0f));
-        }
-    }
-    return true;
+    return controls.start(info, effect);
 }
 
 Lv2Adapter::~Lv2Adapter()
@@ -200,9 +178,14 @@ VstIntPtr VSTCALLBACK Lv2Adapter::hostCallback(AEffect* effect, VstInt32 opcode,
 
 void Lv2Adapter::connectPort(std::uint32_t port, void* data)
 {
-    if (port < info.portCount) {
-        buffers[port] = data;
+    if (port >= info.portCount) {
+        return;
     }
+    buffers[port] = data;
+    const Lv2PortRole role = info.ports[port].role;
+    const bool isControl = role == Lv2PortRole::Parameter || role == Lv2PortRole::Choice ||
+                           role == Lv2PortRole::Program || role == Lv2PortRole::Steps;
+    values[port] = isControl ? static_cast<const float*>(data) : nullptr;
 }
 
 void Lv2Adapter::activate()
@@ -217,85 +200,9 @@ void Lv2Adapter::deactivate()
 
 void Lv2Adapter::run(std::uint32_t frames)
 {
-    applyControls();
+    controls.apply(values.get());
     deliverEvents(frames);
     render(frames);
-}
-
-void Lv2Adapter::applyControls()
-{
-    // A program switch first: it sets every value, and the controls that differ from what it
-    // set then act on top of it.
-    for (std::uint32_t p = 0; p < info.portCount; ++p) {
-        if (info.ports[p].role != Lv2PortRole::Program || control(p) == nullptr) {
-            continue;
-        }
-        const VstInt32 program = choiceNumber(*control(p), effect->numPrograms);
-        if (program >= 0 && static_cast<float>(program) != applied[p]) {
-            switchProgram(p, program);
-        }
-    }
-    for (std::uint32_t p = 0; p < info.portCount; ++p) {
-        const Lv2PortBinding& binding = info.ports[p];
-        if (control(p) == nullptr) {
-            continue;
-        }
-        if (binding.role == Lv2PortRole::Parameter) {
-            // NaN is no value at all; it is not passed on (and would differ from itself).
-            const float value = *control(p);
-            if (!std::isnan(value) && value != applied[p]) {
-                effect->setParameter(effect, binding.index, value);
-                applied[p] = value;
-            }
-        } else if (binding.role == Lv2PortRole::Choice && binding.choices != nullptr) {
-            const VstInt32 wanted = choiceNumber(*control(p), binding.choices->count);
-            if (wanted >= 0 && static_cast<float>(wanted) != applied[p]) {
-                selectChoice(p, wanted);
-            }
-        }
-    }
-}
-
-void Lv2Adapter::switchProgram(std::uint32_t port, VstInt32 program)
-{
-    effect->dispatcher(effect, effSetProgram, 0, program, nullptr, 0.0f);
-    readBack();
-    applied[port] = static_cast<float>(effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0.0f));
-}
-
-void Lv2Adapter::selectChoice(std::uint32_t port, VstInt32 wanted)
-{
-    const Lv2PortBinding& binding = info.ports[port];
-    // Press the trigger until the wanted choice comes round; one full turn at most.
-    for (VstInt32 presses = 0; presses < binding.choices->count && currentChoice(binding) != wanted; ++presses) {
-        effect->setParameter(effect, binding.index, binding.choices->triggerValue);
-    }
-    applied[port] = static_cast<float>(currentChoice(binding));
-}
-
-VstInt32 Lv2Adapter::currentChoice(const Lv2PortBinding& binding) const
-{
-    const float reported = effect->getParameter(effect, binding.index);
-    VstInt32 nearest = 0;
-    for (VstInt32 c = 1; c < binding.choices->count; ++c) {
-        if (std::fabs(binding.choices->reported[c] - reported) <
-            std::fabs(binding.choices->reported[nearest] - reported)) {
-            nearest = c;
-        }
-    }
-    return nearest;
-}
-
-void Lv2Adapter::readBack()
-{
-    for (std::uint32_t p = 0; p < info.portCount; ++p) {
-        const Lv2PortBinding& binding = info.ports[p];
-        if (binding.role == Lv2PortRole::Parameter) {
-            applied[p] = effect->getParameter(effect, binding.index);
-        } else if (binding.role == Lv2PortRole::Choice && binding.choices != nullptr) {
-            applied[p] = static_cast<float>(currentChoice(binding));
-        }
-    }
 }
 
 void Lv2Adapter::deliverEvents(std::uint32_t frames)

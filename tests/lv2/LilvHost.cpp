@@ -16,6 +16,16 @@ LV2_URID UridMap::map(const char* uri)
     return static_cast<LV2_URID>(uris.size());
 }
 
+const char* UridMap::unmap(LV2_URID urid) const
+{
+    return urid >= 1 && urid <= uris.size() ? uris[urid - 1].c_str() : nullptr;
+}
+
+const char* UridMap::unmapCallback(LV2_URID_Unmap_Handle handle, LV2_URID urid)
+{
+    return static_cast<const UridMap*>(handle)->unmap(urid);
+}
+
 LV2_URID UridMap::callback(LV2_URID_Map_Handle handle, const char* uri)
 {
     return static_cast<UridMap*>(handle)->map(uri);
@@ -171,7 +181,7 @@ void Lv2Instance::reconnect(std::uint32_t port)
     connected[port] = true;
     if (port == kPortMidiIn) {
         lilv_instance_connect_port(instance, port, events.sequence());
-    } else if (port < kPortMidiIn) {
+    } else if (port != kPortOut1 && port != kPortOut2) {
         lilv_instance_connect_port(instance, port, &controls[port]);
     } // the outputs are connected for each block
 }

@@ -23,20 +23,25 @@ enum TensoraPort : std::uint32_t
     kPortMidiIn = 16,
     kPortOut1 = 17,
     kPortOut2 = 18,
-    kPortCount = 19,
+    kPortFirstBound = 19, // lower bounds of the five ranges, then their upper bounds
+    kPortCount = 29,
 };
 
 class UridMap
 {
 public:
     LV2_URID map(const char* uri);
+    const char* unmap(LV2_URID urid) const;
     const LV2_Feature* feature() { return &mapFeature; }
     LV2_URID_Map* handle() { return &mapData; }
+    LV2_URID_Unmap* unmapHandle() { return &unmapData; }
 
 private:
     static LV2_URID callback(LV2_URID_Map_Handle handle, const char* uri);
+    static const char* unmapCallback(LV2_URID_Unmap_Handle handle, LV2_URID urid);
     std::vector<std::string> uris;
     LV2_URID_Map mapData{this, &UridMap::callback};
+    LV2_URID_Unmap unmapData{this, &UridMap::unmapCallback};
     LV2_Feature mapFeature{LV2_URID__map, &mapData};
 };
 
@@ -86,6 +91,7 @@ public:
     Lv2Instance& operator=(const Lv2Instance&) = delete;
 
     bool ok() const { return instance != nullptr; }
+    LilvInstance* handle() const { return instance; }
     float& control(std::uint32_t port) { return controls[port]; }
     SequenceBuffer& midi() { return events; }
     // A MIDI message at a frame of the next block.

@@ -7,6 +7,7 @@
 #include <lv2/core/lv2.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
+#include <lv2/port-props/port-props.h>
 #include <lv2/presets/presets.h>
 #include <lv2/urid/urid.h>
 
@@ -121,6 +122,7 @@ TEST_F(Lv2Description, IsAnInstrumentInTheBuildsBundleThatNeedsOnlyTheUridMap)
     lilv_nodes_free(required);
     LilvNodes* optional = lilv_plugin_get_optional_features(plugin);
     EXPECT_TRUE(lilv_nodes_contains(optional, world.uri(LV2_OPTIONS__options)));
+    EXPECT_TRUE(lilv_nodes_contains(optional, world.uri(LV2_CORE__hardRTCapable)));
     lilv_nodes_free(optional);
     EXPECT_EQ(lilv_plugin_get_num_ports(plugin), kPortCount);
 }
@@ -178,6 +180,37 @@ TEST_F(Lv2Description, ControlPortsAreTheParametersWithTheirNamesAndProgramZeros
     const LilvPort* type = lilv_plugin_get_port_by_index(plugin, kPortExcitationType);
     EXPECT_EQ(rangeOf(type).max, 3.0f);
     EXPECT_EQ(scalePoints(type), (std::vector<std::string>{"IMPULSE", "RECT", "SIN2", "SINC"}));
+}
+
+// Ports 19 to 28: the ten range bounds, each a count of the editor's halvings or doublings
+// from the program's own bound, not offered to a host's generic controls.
+TEST_F(Lv2Description, BoundPortsCountTheStepsOfEachRangeEnd)
+{
+    const char* const quantities[5][2] = {
+        {"youngs_modulus", "young's modulus"},       {"mass_density", "mass density"},
+        {"cross_section_area", "cross section area"}, {"moment_of_inertia", "moment of inertia"},
+        {"string_tension", "string tension"},
+    };
+    for (std::uint32_t slot = 0; slot < 10; ++slot) {
+        const std::uint32_t index = kPortFirstBound + slot;
+        SCOPED_TRACE("port " + std::to_string(index));
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, index);
+        ASSERT_NE(port, nullptr);
+        EXPECT_TRUE(portIs(port, LV2_CORE__InputPort));
+        EXPECT_TRUE(portIs(port, LV2_CORE__ControlPort));
+        const bool upper = slot >= 5;
+        const auto& q = quantities[slot % 5];
+        EXPECT_EQ(text(lilv_port_get_symbol(plugin, port)), std::string(q[0]) + (upper ? "_upper" : "_lower"));
+        LilvNode* name = lilv_port_get_name(plugin, port);
+        EXPECT_EQ(text(name), std::string(q[1]) + (upper ? " upper bound" : " lower bound"));
+        lilv_node_free(name);
+        EXPECT_TRUE(lilv_port_has_property(plugin, port, world.uri(LV2_CORE__integer)));
+        EXPECT_TRUE(lilv_port_has_property(plugin, port, world.uri(LV2_PORT_PROPS__notOnGUI)));
+        const Range range = rangeOf(port);
+        EXPECT_EQ(range.def, 0.0f);
+        EXPECT_EQ(range.min, -32.0f);
+        EXPECT_EQ(range.max, 32.0f);
+    }
 }
 
 TEST_F(Lv2Description, MidiInputAndTheTwoOutputPins)
@@ -238,6 +271,9 @@ TEST_F(Lv2Description, EachPresetIsOneProgramWithTheValuesItsSwitchSets)
 
         Lv2Instance host;
         ASSERT_TRUE(host.ok());
+        for (std::uint32_t port = kPortFirstBound; port < kPortCount; ++port) {
+            host.control(port) = 3.0f; // ranges moved: the preset puts them back
+        }
         host.applyPreset(presets[program]);
         for (std::uint32_t port = 0; port < 16; ++port) {
             float expected = fresh.getParameter(static_cast<VstInt32>(port));
@@ -247,6 +283,9 @@ TEST_F(Lv2Description, EachPresetIsOneProgramWithTheValuesItsSwitchSets)
                 expected = 0.0f; // every program starts with the IMPULSE window
             }
             EXPECT_TRUE(sameSamples({host.control(port)}, {expected})) << "port " << port;
+        }
+        for (std::uint32_t port = kPortFirstBound; port < kPortCount; ++port) {
+            EXPECT_EQ(host.control(port), 0.0f) << "port " << port; // the program's own ranges
         }
     }
 }

@@ -36,9 +36,12 @@ protected:
 
 TEST_F(Lv2HostInput, UnconnectedPortsAreSkippedAndPortsMayBeConnectedAtAnyTime)
 {
-    for (std::uint32_t port = 0; port < 16; ++port) {
-        lv2.disconnect(port);
+    for (std::uint32_t port = 0; port < kPortCount; ++port) {
+        if (port != kPortMidiIn && port != kPortOut1 && port != kPortOut2) {
+            lv2.disconnect(port);
+        }
     }
+    lv2.control(kPortFirstBound + 5) = -3.0f; // a range the plug-in cannot see either
     lv2.disconnect(kPortMidiIn);
     lv2.disconnect(kPortOut2);
     lv2.control(14) = 0.1f; // a control the plug-in cannot see yet

@@ -8,6 +8,7 @@
 #include <lv2/midi/midi.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,6 +211,108 @@ TEST_F(Lv2Play, RestoredSessionSoundsAsTheVstBuildSetUpTheSameWay)
          }},
         {"ringing on", 3000},
     };
+    play(lv2, script);
+}
+
+// The range bound ports: a count of halvings or doublings of each bound from the program's,
+// applied with the range commands before the block's other controls.
+constexpr std::uint32_t kLowerBound = kPortFirstBound;    // + k, in the editor's column order
+constexpr std::uint32_t kUpperBound = kPortFirstBound + 5; // + k
+constexpr VstInt32 kYoungs = 0;  // column of Young's modulus
+constexpr VstInt32 kTension = 4; // column of tension
+
+void command(TestHost& vst, VstInt32 index, int times = 1)
+{
+    for (int i = 0; i < times; ++i) {
+        vst.setParameter(index, 1.0f); // as the editor's step button sends it
+    }
+}
+constexpr VstInt32 halveLower(VstInt32 k) { return 302 + 2 * k; }
+constexpr VstInt32 doubleLower(VstInt32 k) { return 303 + 2 * k; }
+constexpr VstInt32 halveUpper(VstInt32 k) { return 312 + 2 * k; }
+constexpr VstInt32 doubleUpper(VstInt32 k) { return 313 + 2 * k; }
+
+TEST_F(Lv2Play, BoundPortsSoundAsTheRangeCommandsOfTheEditor)
+{
+    const std::vector<Step> script = {
+        {"a note in the program's ranges", 300, {on(0, 60)}},
+        {"Young's modulus: upper bound halved twice; its value stays, only its position moves", 400, {on(0, 62)},
+         {{kUpperBound + kYoungs, -2.0f}}, nullptr, [](TestHost& v) { command(v, halveUpper(kYoungs), 2); }},
+        {"a bound and the knob in one block: the bound first, the knob's value lies in the new range", 500,
+         {on(10, 64)}, {{kUpperBound + kYoungs, -3.0f}, {0, 0.7f}}, nullptr,
+         [](TestHost& v) {
+             command(v, halveUpper(kYoungs));
+             v.setParameter(0, 0.7f);
+         }},
+        {"tension's lower bound asked up 7 times: the seventh would meet the upper bound and is refused", 600,
+         {on(0, 55)}, {{kLowerBound + kTension, 7.0f}}, nullptr,
+         [](TestHost& v) { command(v, doubleLower(kTension), 7); }},
+        {"its upper bound doubled: room for the refused step, which the adapter now takes", 700, {on(0, 57)},
+         {{kUpperBound + kTension, 1.0f}, {4, 0.4f}}, nullptr,
+         [](TestHost& v) {
+             command(v, doubleUpper(kTension));
+             command(v, doubleLower(kTension));
+             v.setParameter(4, 0.4f);
+         }},
+        {"every other range moved at once, down and up", 800, {on(0, 48), on(5, 67)},
+         {{kLowerBound + 1, -4.0f}, {kUpperBound + 2, 2.0f}, {kLowerBound + 3, 1.0f}, {kUpperBound + 3, -1.0f},
+          {2, 0.6f}, {1, 0.3f}, {3, 0.45f}},
+         nullptr,
+         [](TestHost& v) {
+             command(v, halveLower(1), 4);
+             command(v, doubleUpper(2), 2);
+             command(v, doubleLower(3));
+             command(v, halveUpper(3));
+             v.setParameter(1, 0.3f);
+             v.setParameter(2, 0.6f);
+             v.setParameter(3, 0.45f);
+         }},
+        {"back one step: the upper bound of Young's modulus doubled", 300, {on(0, 70)},
+         {{kUpperBound + kYoungs, -2.0f}}, nullptr, [](TestHost& v) { command(v, doubleUpper(kYoungs)); }},
+        {"program 1 by its control: the switch drops the ranges, the ports put them back, then the knobs", 900,
+         {on(0, 50)}, {{kPortProgram, 1.0f}}, nullptr,
+         [](TestHost& v) {
+             v.setProgram(1);
+             command(v, halveUpper(kYoungs), 2);
+             command(v, doubleUpper(kTension)); // first, or the seventh doubling below is refused
+             command(v, doubleLower(kTension), 7);
+             command(v, halveLower(1), 4);
+             command(v, doubleUpper(2), 2);
+             command(v, doubleLower(3));
+             command(v, halveUpper(3));
+             v.setParameter(0, 0.7f);
+             v.setParameter(1, 0.3f);
+             v.setParameter(2, 0.6f);
+             v.setParameter(3, 0.45f);
+             v.setParameter(4, 0.4f);
+             v.setParameter(6, 0.5f);
+             v.setParameter(14, 0.75f);
+         }},
+        {"the Bass preset: the program's own ranges again, exactly the switch", 1200, {on(0, 40)}, {},
+         "urn:veldrake:tensora:preset:bass", [](TestHost& v) { v.setProgram(2); }},
+        {"ringing on", 4096},
+    };
+    Lv2Instance lv2;
+    play(lv2, script);
+}
+
+// A count beyond the port's range, a fraction, NaN: the nearest count within -32 .. 32, or
+// nothing at all.
+TEST_F(Lv2Play, BoundPortsTakeTheNearestCountInTheirRange)
+{
+    const std::vector<Step> script = {
+        {"1.4 is one step, -0.4 none", 200, {on(0, 60)}, {{kUpperBound + kYoungs, 1.4f}, {kLowerBound, -0.4f}},
+         nullptr, [](TestHost& v) { command(v, doubleUpper(kYoungs)); }},
+        {"NaN leaves the count alone", 200, {on(0, 62)},
+         {{kUpperBound + kYoungs, std::numeric_limits<float>::quiet_NaN()}}},
+        {"1000 is 32", 200, {on(0, 64)}, {{kUpperBound + kYoungs, 1000.0f}, {0, 0.2f}}, nullptr,
+         [](TestHost& v) {
+             command(v, doubleUpper(kYoungs), 31);
+             v.setParameter(0, 0.2f);
+         }},
+        {"ringing on", 2048},
+    };
+    Lv2Instance lv2;
     play(lv2, script);
 }
 

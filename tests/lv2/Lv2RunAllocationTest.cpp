@@ -1,10 +1,7 @@
-// run() must not allocate. This program counts every operator new made anywhere in the
-// process, the loaded plug-in included (its calls resolve to these definitions), while the
-// plug-in runs blocks whose notes and controls need no new storage.
-//
-// What the instrument core itself allocates is left out here: the first note-on of a key
-// after a parameter change rebuilds that string's modes, and a moved control posts fresh
-// settings for the audio side. Those blocks run before counting starts.
+// run() must not allocate: the plug-in says it is hard real-time capable. This program
+// counts every operator new made anywhere in the process, the loaded plug-in included (its
+// calls resolve to these definitions), while the plug-in runs blocks: first with notes and
+// unchanged controls, then with everything a host can move at once.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -94,6 +91,40 @@ TEST(Lv2Run, AllocatesNothingForNotesEventsAndUnchangedControls)
         }
     }
     EXPECT_EQ(allocations.load(), 0);
+}
+
+// What a host's automation, preset menu and the editor's pages make run() do: every control
+// moved, the type stepped, the ranges stepped (one refused), programs switched, and notes
+// struck right after, which rebuild the strings' modes on the processing thread.
+TEST(Lv2Run, AllocatesNothingWhileControlsProgramsAndRangesMove)
+{
+    Lv2Instance lv2;
+    ASSERT_TRUE(lv2.ok());
+    lv2.run(4096); // the output buffers, which runInPlace reuses
+    long counted = 0;
+    for (int round = 0; round < 4; ++round) {
+        const float x = 0.2f + 0.15f * static_cast<float>(round);
+        for (std::uint32_t port = 0; port < 16; ++port) {
+            if (port != kPortProgram && port != kPortExcitationType) {
+                lv2.control(port) = x;
+            }
+        }
+        lv2.control(kPortExcitationType) = static_cast<float>(round % 4);
+        lv2.control(kPortFirstBound + 4) = static_cast<float>(3 + 2 * round); // tension's lower bound: refused past 6
+        lv2.control(kPortFirstBound + 5) = static_cast<float>(-round);
+        lv2.midiAt(0, {0x90, static_cast<std::uint8_t>(50 + round), 100});
+        lv2.midiAt(10, {0x90, static_cast<std::uint8_t>(62 + round), 90});
+        allocations = 0;
+        counting = true;
+        lv2.runInPlace(1024);
+        lv2.control(kPortProgram) = static_cast<float>((round + 1) % 3);
+        lv2.midiAt(0, {0x90, 70, 100});
+        lv2.runInPlace(2048);
+        lv2.runInPlace(4096);
+        counting = false;
+        counted += allocations.load();
+    }
+    EXPECT_EQ(counted, 0);
 }
 
 } // namespace

@@ -32,11 +32,15 @@ expect() {
 expect "name=Tensora"
 expect "creator=Veldrake"
 expect "instrument=true"
-expect "ports=19"
+expect "ports=29"
 names=("young's modulus" "moment of inertia" "cross section area" "mass density" "string tension"
        "independent damping" "dependent damping" "excitation point" "record point" "program"
        "exitation function" "exitation length" "number of harmonics" "voices" "volume" "T60"
-       "MIDI in" "Kemb 1" "Kemb 2")
+       "MIDI in" "Kemb 1" "Kemb 2"
+       "young's modulus lower bound" "mass density lower bound" "cross section area lower bound"
+       "moment of inertia lower bound" "string tension lower bound"
+       "young's modulus upper bound" "mass density upper bound" "cross section area upper bound"
+       "moment of inertia upper bound" "string tension upper bound")
 for index in "${!names[@]}"; do
   expect "port $index=${names[$index]}"
 done

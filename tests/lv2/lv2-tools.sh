@@ -41,7 +41,10 @@ echo "$info"
 symbols=(youngs_modulus moment_of_inertia cross_section_area mass_density string_tension
          independent_damping dependent_damping excitation_point record_point program
          excitation_function excitation_length harmonic_count voices volume t60
-         midi_in out_1 out_2)
+         midi_in out_1 out_2
+         youngs_modulus_lower mass_density_lower cross_section_area_lower moment_of_inertia_lower
+         string_tension_lower youngs_modulus_upper mass_density_upper cross_section_area_upper
+         moment_of_inertia_upper string_tension_upper)
 for index in "${!symbols[@]}"; do
   # Each port's block: its number, then its symbol a few lines below.
   block=$(awk -v want="Port $index:" '$0 ~ "^[[:space:]]*Port [0-9]+:" { on = ($1 " " $2 == want) } on' <<<"$info")

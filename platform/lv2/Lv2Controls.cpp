@@ -1,0 +1,173 @@
+#include "platform/lv2/Lv2Controls.h"
+
+#include <cmath>
+#include <new>
+
+VstInt32 lv2NearestInteger(float value, VstInt32 lowest, VstInt32 highest)
+{
+    if (std::isnan(value)) {
+        return lowest - 1;
+    }
+    const float low = static_cast<float>(lowest);
+    const float high = static_cast<float>(highest);
+    const float limited = value < low ? low : (value > high ? high : value);
+    return static_cast<VstInt32>(std::floor(limited + 0.5f));
+}
+
+bool Lv2Controls::start(const Lv2PluginInfo& pluginInfo, AEffect* plugin)
+{
+    info = &pluginInfo;
+    effect = plugin;
+    applied.reset(new (std::nothrow) float[info->portCount]());
+    steps.reset(new (std::nothrow) VstInt32[info->portCount]());
+    if (!applied || !steps) {
+        return false;
+    }
+    readBack();
+    for (std::uint32_t p = 0; p < info->portCount; ++p) {
+        if (info->ports[p].role == Lv2PortRole::Program) {
+            applied[p] = static_cast<float>(effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0.0f));
+        }
+    }
+    return true;
+}
+
+void Lv2Controls::apply(const float* const* values)
+{
+    // A program switch first: it sets every value, and the controls that differ from what it
+    // set then act on top of it.
+    for (std::uint32_t p = 0; p < info->portCount; ++p) {
+        if (info->ports[p].role != Lv2PortRole::Program || values[p] == nullptr) {
+            continue;
+        }
+        const VstInt32 program = lv2NearestInteger(*values[p], 0, effect->numPrograms - 1);
+        if (program >= 0 && static_cast<float>(program) != applied[p]) {
+            switchProgram(p, program);
+        }
+    }
+
+    // Then the ranges, before the values that lie in them.
+    bool stepsMoved = false;
+    for (std::uint32_t p = 0; p < info->portCount; ++p) {
+        const Lv2PortBinding& binding = info->ports[p];
+        if (binding.role != Lv2PortRole::Steps || binding.steps == nullptr || values[p] == nullptr) {
+            continue;
+        }
+        const VstInt32 limit = binding.steps->limit;
+        const VstInt32 wanted = lv2NearestInteger(*values[p], -limit, limit);
+        if (wanted >= -limit && static_cast<float>(wanted) != applied[p]) {
+            applied[p] = static_cast<float>(wanted);
+            stepsMoved = true;
+        }
+    }
+    if (stepsMoved) {
+        reachSteps();
+    }
+
+    for (std::uint32_t p = 0; p < info->portCount; ++p) {
+        const Lv2PortBinding& binding = info->ports[p];
+        if (values[p] == nullptr) {
+            continue;
+        }
+        if (binding.role == Lv2PortRole::Parameter) {
+            // NaN is no value at all; it is not passed on (and would differ from itself).
+            const float value = *values[p];
+            if (!std::isnan(value) && value != applied[p]) {
+                effect->setParameter(effect, binding.index, value);
+                applied[p] = value;
+            }
+        } else if (binding.role == Lv2PortRole::Choice && binding.choices != nullptr) {
+            const VstInt32 wanted = lv2NearestInteger(*values[p], 0, binding.choices->count - 1);
+            if (wanted >= 0 && static_cast<float>(wanted) != applied[p]) {
+                selectChoice(p, wanted);
+            }
+        }
+    }
+}
+
+// Every Steps port towards the count it asks for, one step per port and round, for as long
+// as a step is taken: a step the plug-in refuses now (a lower bound that would meet its upper
+// one) may be taken once another port has made room, whatever order the ports come in.
+void Lv2Controls::reachSteps()
+{
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (std::uint32_t p = 0; p < info->portCount; ++p) {
+            const Lv2PortBinding& binding = info->ports[p];
+            if (binding.role != Lv2PortRole::Steps || binding.steps == nullptr) {
+                continue;
+            }
+            const auto wanted = static_cast<VstInt32>(applied[p]);
+            if (steps[p] == wanted) {
+                continue;
+            }
+            const bool up = wanted > steps[p];
+            const Lv2Steps& pair = *binding.steps;
+            const double before = info->readQuantity != nullptr ? info->readQuantity(effect, pair.quantity) : 0.0;
+            effect->setParameter(effect, up ? pair.upCommand : pair.downCommand, 1.0f);
+            const bool taken =
+                info->readQuantity == nullptr || info->readQuantity(effect, pair.quantity) != before;
+            if (taken) {
+                steps[p] += up ? 1 : -1;
+                progress = true;
+            }
+        }
+    }
+}
+
+float Lv2Controls::noteStep(std::uint32_t port, bool up)
+{
+    steps[port] += up ? 1 : -1;
+    applied[port] = static_cast<float>(steps[port]);
+    return applied[port];
+}
+
+void Lv2Controls::switchProgram(std::uint32_t port, VstInt32 program)
+{
+    effect->dispatcher(effect, effSetProgram, 0, program, nullptr, 0.0f);
+    readBack();
+    applied[port] = static_cast<float>(effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0.0f));
+}
+
+void Lv2Controls::selectChoice(std::uint32_t port, VstInt32 wanted)
+{
+    const Lv2PortBinding& binding = info->ports[port];
+    // Press the trigger until the wanted choice comes round; one full turn at most.
+    for (VstInt32 presses = 0; presses < binding.choices->count && currentChoice(port) != wanted; ++presses) {
+        effect->setParameter(effect, binding.index, binding.choices->triggerValue);
+    }
+    applied[port] = static_cast<float>(currentChoice(port));
+}
+
+VstInt32 Lv2Controls::currentChoice(std::uint32_t port) const
+{
+    const Lv2PortBinding& binding = info->ports[port];
+    if (binding.role != Lv2PortRole::Choice || binding.choices == nullptr) {
+        return -1;
+    }
+    const float reported = effect->getParameter(effect, binding.index);
+    VstInt32 nearest = 0;
+    for (VstInt32 c = 1; c < binding.choices->count; ++c) {
+        if (std::fabs(binding.choices->reported[c] - reported) <
+            std::fabs(binding.choices->reported[nearest] - reported)) {
+            nearest = c;
+        }
+    }
+    return nearest;
+}
+
+void Lv2Controls::readBack()
+{
+    for (std::uint32_t p = 0; p < info->portCount; ++p) {
+        const Lv2PortBinding& binding = info->ports[p];
+        if (binding.role == Lv2PortRole::Parameter) {
+            applied[p] = effect->getParameter(effect, binding.index);
+        } else if (binding.role == Lv2PortRole::Choice && binding.choices != nullptr) {
+            applied[p] = static_cast<float>(currentChoice(p));
+        } else if (binding.role == Lv2PortRole::Steps) {
+            // A program switch sets the ranges its own way.
+            steps[p] = 0;
+            applied[p] = 0.0f;
+        }
+    }
+}
