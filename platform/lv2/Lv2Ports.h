@@ -34,8 +34,9 @@ struct Lv2Steps
 {
     VstInt32 downCommand;
     VstInt32 upCommand;
-    VstInt32 quantity; // what Lv2PluginInfo::readQuantity reads
-    VstInt32 limit;    // the port's range: -limit .. limit
+    VstInt32 quantity;  // what Lv2PluginInfo::readQuantity reads
+    VstInt32 limit;     // the port's range: -limit .. limit
+    VstInt32 parameter; // the parameter whose normalised value lies in the range moved; -1 none
 };
 
 struct Lv2PortBinding

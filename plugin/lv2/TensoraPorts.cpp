@@ -30,10 +30,16 @@ constexpr Lv2Choices kExcitationTypes{1.0f, 4, kExcitationTypeIndicator};
 // narrower than the program's.
 constexpr VstInt32 kBoundStepLimit = 32;
 
+// The parameter whose range each quantity of the bound order gives.
+constexpr VstInt32 kParameterOfBound[kNumBounds] = {
+    kParamYoungsModulus, kParamMassDensity, kParamCrossSectionArea, kParamMomentOfInertia, kParamTension,
+};
+
 // Bound slot s (the order of getRangeBound): halved by 302 + 2s, doubled by 303 + 2s.
 constexpr Lv2Steps boundSteps(VstInt32 slot)
 {
-    return Lv2Steps{kRangeCommandFirst + 2 * slot, kRangeCommandFirst + 2 * slot + 1, slot, kBoundStepLimit};
+    return Lv2Steps{kRangeCommandFirst + 2 * slot, kRangeCommandFirst + 2 * slot + 1, slot, kBoundStepLimit,
+                    kParameterOfBound[slot % kNumBounds]};
 }
 
 constexpr Lv2Steps kBoundSteps[2 * kNumBounds] = {

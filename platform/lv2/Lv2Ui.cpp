@@ -1,0 +1,515 @@
+#include "platform/lv2/Lv2Ui.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "platform/gui/CFrame.h"
+#include "platform/lv2/Lv2Controls.h"
+#include "platform/vst/AEffGUIEditor.h"
+#include "platform/vst/AudioEffect.h"
+
+namespace {
+
+// The version a VST 2.4 host reports.
+constexpr VstIntPtr kHostVersion = 2400;
+
+// The window the UI makes for itself when the host gives it no parent (it shows the UI with
+// ui:showInterface instead): a top-level window of the editor's size, on a display connection
+// of its own. The window manager's close button asks (WM_DELETE_WINDOW) rather than cutting
+// the connection, which would end the host's process.
+class TopLevelWindow
+{
+public:
+    ~TopLevelWindow() { destroy(); }
+
+    bool create(const char* title, int width, int height)
+    {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            return false;
+        }
+        const int screen = DefaultScreen(display);
+        window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height), 0, BlackPixel(display, screen),
+                                     BlackPixel(display, screen));
+        XStoreName(display, window, title);
+        deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(display, window, &deleteWindow, 1);
+        if (XSizeHints* hints = XAllocSizeHints()) {
+            hints->flags = PMinSize | PMaxSize;
+            hints->min_width = hints->max_width = width;
+            hints->min_height = hints->max_height = height;
+            XSetWMNormalHints(display, window, hints);
+            XFree(hints);
+        }
+        XMapWindow(display, window);
+        XSync(display, False);
+        closeAsked = false;
+        return true;
+    }
+
+    void destroy()
+    {
+        if (display == nullptr) {
+            return;
+        }
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+        display = nullptr;
+        window = 0;
+    }
+
+    bool exists() const { return display != nullptr; }
+    void* handle() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)); }
+
+    // True once the user has asked the window to close.
+    bool pump()
+    {
+        while (display != nullptr && XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow) {
+                closeAsked = true;
+            }
+        }
+        return closeAsked;
+    }
+
+private:
+    Display* display = nullptr;
+    Window window = 0;
+    Atom deleteWindow = 0;
+    bool closeAsked = false;
+};
+
+class Lv2Ui
+{
+public:
+    static Lv2Ui* create(const Lv2UiInfo& info, LV2UI_Write_Function write, LV2UI_Controller controller,
+                         const LV2_Feature* const* features, LV2UI_Widget* widget);
+    ~Lv2Ui();
+    Lv2Ui(const Lv2Ui&) = delete;
+    Lv2Ui& operator=(const Lv2Ui&) = delete;
+
+    void portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer);
+    int idle();
+    int show();
+    int hide();
+
+    static VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                              void* ptr, float opt);
+    bool stepAllowed(VstInt32 command) const;
+    void stepTaken(VstInt32 command);
+
+private:
+    explicit Lv2Ui(const Lv2UiInfo& info) : info(info) {}
+    bool start(const LV2_Feature* const* features);
+    bool openEditor(void* parent);
+    void closeEditor();
+    void applyPending();
+    void automated(VstInt32 index, float value);
+    void gesture(VstInt32 index, bool grabbed);
+    void write(std::uint32_t port, float value);
+    // The port of a parameter (or a Choice's parameter) index; portCount when there is none.
+    std::uint32_t portOfParameter(VstInt32 index) const;
+    std::uint32_t portOfCommand(VstInt32 command, bool& up) const;
+    void* editorWindow() const;
+
+    const Lv2UiInfo& info;
+    AEffect* effect = nullptr;
+    Lv2Controls controls;
+    std::unique_ptr<float[]> values;          // the ports' values as the host last said or we wrote
+    std::unique_ptr<const float*[]> pointers; // into values, null for ports that are no controls
+    bool pending = false;                     // port values not applied yet
+    bool applying = false;
+
+    LV2UI_Write_Function writeFunction = nullptr;
+    LV2UI_Controller controller = nullptr;
+    void* parent = nullptr;
+    const LV2UI_Resize* resize = nullptr;
+    const LV2UI_Touch* touch = nullptr;
+    bool editorOpen = false;
+    TopLevelWindow topLevel;
+    ERect size{0, 0, 0, 0};
+};
+
+Lv2Ui* uiOf(AEffect* effect)
+{
+    return effect != nullptr ? static_cast<Lv2Ui*>(effect->user) : nullptr;
+}
+
+bool isControl(Lv2PortRole role)
+{
+    return role == Lv2PortRole::Parameter || role == Lv2PortRole::Choice || role == Lv2PortRole::Program ||
+           role == Lv2PortRole::Steps;
+}
+
+Lv2Ui* Lv2Ui::create(const Lv2UiInfo& info, LV2UI_Write_Function write, LV2UI_Controller controller,
+                     const LV2_Feature* const* features, LV2UI_Widget* widget)
+{
+    Lv2Ui* ui = new (std::nothrow) Lv2Ui(info);
+    if (ui == nullptr) {
+        return nullptr;
+    }
+    ui->writeFunction = write;
+    ui->controller = controller;
+    if (!ui->start(features)) {
+        delete ui;
+        return nullptr;
+    }
+    if (widget != nullptr) {
+        *widget = ui->editorOpen ? ui->editorWindow() : nullptr;
+    }
+    return ui;
+}
+
+bool Lv2Ui::start(const LV2_Feature* const* features)
+{
+    for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f) {
+        if ((*f)->URI == nullptr) {
+            continue;
+        }
+        if (std::strcmp((*f)->URI, LV2_UI__parent) == 0) {
+            parent = (*f)->data;
+        } else if (std::strcmp((*f)->URI, LV2_UI__resize) == 0) {
+            resize = static_cast<const LV2UI_Resize*>((*f)->data);
+        } else if (std::strcmp((*f)->URI, LV2_UI__touch) == 0) {
+            touch = static_cast<const LV2UI_Touch*>((*f)->data);
+        }
+    }
+
+    const std::uint32_t count = info.plugin->portCount;
+    values.reset(new (std::nothrow) float[count]());
+    pointers.reset(new (std::nothrow) const float*[count]());
+    if (!values || !pointers) {
+        return false;
+    }
+    try {
+        effect = info.create(&Lv2Ui::hostCallback);
+    } catch (...) {
+        effect = nullptr;
+    }
+    if (effect == nullptr || effect->magic != kEffectMagic) {
+        effect = nullptr;
+        return false;
+    }
+    effect->user = this;
+    effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+    if (!controls.start(*info.plugin, effect)) {
+        return false;
+    }
+    // Until the host says otherwise, the ports hold what the fresh plug-in holds.
+    for (std::uint32_t p = 0; p < count; ++p) {
+        if (isControl(info.plugin->ports[p].role)) {
+            values[p] = controls.held(p);
+            pointers[p] = &values[p];
+        }
+    }
+
+    ERect* rect = nullptr;
+    if (effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f) == 0 || rect == nullptr) {
+        return false; // a plug-in without an editor has nothing to show
+    }
+    size = *rect;
+    // With the host's window, the editor lives in it from now on; without, it waits for show().
+    return parent == nullptr || openEditor(parent);
+}
+
+Lv2Ui::~Lv2Ui()
+{
+    if (effect != nullptr) {
+        closeEditor();
+        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f); // the plug-in deletes itself
+    }
+}
+
+bool Lv2Ui::openEditor(void* window)
+{
+    applyPending(); // the first picture shows what the host said
+    editorOpen = effect->dispatcher(effect, effEditOpen, 0, 0, window, 0.0f) != 0;
+    if (editorOpen && resize != nullptr && resize->ui_resize != nullptr && window == parent) {
+        resize->ui_resize(resize->handle, size.right - size.left, size.bottom - size.top);
+    }
+    return editorOpen;
+}
+
+void Lv2Ui::closeEditor()
+{
+    if (editorOpen) {
+        effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+        editorOpen = false;
+    }
+    topLevel.destroy();
+}
+
+void* Lv2Ui::editorWindow() const
+{
+    auto* plugin = static_cast<AudioEffect*>(effect->object);
+    auto* editor = plugin != nullptr ? dynamic_cast<AEffGUIEditor*>(plugin->getEditor()) : nullptr;
+    CFrame* frame = editor != nullptr ? editor->getFrame() : nullptr;
+    PlatformWindow* window = frame != nullptr ? frame->getPlatformWindow() : nullptr;
+    return window != nullptr ? window->nativeHandle() : nullptr;
+}
+
+void Lv2Ui::portEvent(std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format, const void* buffer)
+{
+    // Format 0 is a control port's float; nothing else is asked for.
+    if (port >= info.plugin->portCount || pointers[port] == nullptr || format != 0 ||
+        bufferSize != sizeof(float) || buffer == nullptr) {
+        return;
+    }
+    std::memcpy(&values[port], buffer, sizeof(float));
+    pending = true;
+}
+
+// Applied together at the next idle, with the program first, as the DSP applies a run's
+// ports: a host sends a preset's values one port at a time, in its own order.
+void Lv2Ui::applyPending()
+{
+    if (!pending) {
+        return;
+    }
+    pending = false;
+    applying = true;
+    controls.apply(pointers.get());
+    applying = false;
+}
+
+int Lv2Ui::idle()
+{
+    applyPending();
+    if (editorOpen) {
+        effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
+    }
+    if (topLevel.exists() && topLevel.pump()) {
+        closeEditor();
+        return 1; // the user closed the window
+    }
+    return 0;
+}
+
+int Lv2Ui::show()
+{
+    if (editorOpen) {
+        return 0;
+    }
+    if (!topLevel.create(info.windowTitle, size.right - size.left, size.bottom - size.top) ||
+        !openEditor(topLevel.handle())) {
+        topLevel.destroy();
+        return 1;
+    }
+    return 0;
+}
+
+int Lv2Ui::hide()
+{
+    // Only the window show() made goes; an editor in the host's window stays until cleanup.
+    if (topLevel.exists()) {
+        closeEditor();
+    }
+    return 0;
+}
+
+VstIntPtr VSTCALLBACK Lv2Ui::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr /*value*/,
+                                          void* /*ptr*/, float opt)
+{
+    Lv2Ui* ui = uiOf(effect); // null while the plug-in object is being made
+    switch (opcode) {
+    case audioMasterVersion:
+        return kHostVersion;
+    case audioMasterAutomate:
+        if (ui != nullptr) {
+            ui->automated(index, opt);
+        }
+        return 0;
+    case audioMasterBeginEdit:
+    case audioMasterEndEdit:
+        if (ui == nullptr || ui->touch == nullptr || ui->touch->touch == nullptr) {
+            return 0;
+        }
+        ui->gesture(index, opcode == audioMasterBeginEdit);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void Lv2Ui::automated(VstInt32 index, float value)
+{
+    const std::uint32_t port = portOfParameter(index);
+    if (applying || port >= info.plugin->portCount) {
+        return;
+    }
+    const Lv2PortBinding& binding = info.plugin->ports[port];
+    if (binding.role == Lv2PortRole::Parameter) {
+        controls.noteParameter(port, value);
+        write(port, value);
+    } else if (binding.role == Lv2PortRole::Choice && binding.choices != nullptr &&
+               value == binding.choices->triggerValue) {
+        // The trigger stepped the plug-in: the port takes the choice it now holds.
+        const auto choice = static_cast<float>(controls.currentChoice(port));
+        controls.noteParameter(port, choice);
+        write(port, choice);
+    }
+}
+
+void Lv2Ui::gesture(VstInt32 index, bool grabbed)
+{
+    const std::uint32_t port = portOfParameter(index);
+    if (port < info.plugin->portCount) {
+        touch->touch(touch->handle, port, grabbed);
+    }
+}
+
+bool Lv2Ui::stepAllowed(VstInt32 command) const
+{
+    bool up = false;
+    const std::uint32_t port = portOfCommand(command, up);
+    if (applying || port >= info.plugin->portCount) {
+        return true;
+    }
+    const VstInt32 next = controls.stepsTaken(port) + (up ? 1 : -1);
+    const VstInt32 limit = info.plugin->ports[port].steps->limit;
+    return next >= -limit && next <= limit;
+}
+
+void Lv2Ui::stepTaken(VstInt32 command)
+{
+    bool up = false;
+    const std::uint32_t port = portOfCommand(command, up);
+    if (applying || port >= info.plugin->portCount) {
+        return;
+    }
+    // The range first, then the value in it: the DSP takes them in this order.
+    write(port, controls.noteStep(port, up));
+    const VstInt32 parameter = info.plugin->ports[port].steps->parameter;
+    const std::uint32_t valuePort = portOfParameter(parameter);
+    if (parameter < 0 || valuePort >= info.plugin->portCount) {
+        return;
+    }
+    // The value stays; its position in the moved range is what the port must now say. The
+    // DSP stores the value again at that position, and so does this plug-in object.
+    const float position = effect->getParameter(effect, parameter);
+    if (position != values[valuePort]) {
+        applying = true;
+        effect->setParameter(effect, parameter, position);
+        applying = false;
+        controls.noteParameter(valuePort, position);
+        write(valuePort, position);
+    }
+}
+
+void Lv2Ui::write(std::uint32_t port, float value)
+{
+    values[port] = value;
+    if (writeFunction != nullptr) {
+        writeFunction(controller, port, sizeof(float), 0, &value);
+    }
+}
+
+std::uint32_t Lv2Ui::portOfParameter(VstInt32 index) const
+{
+    for (std::uint32_t p = 0; p < info.plugin->portCount; ++p) {
+        const Lv2PortBinding& binding = info.plugin->ports[p];
+        if ((binding.role == Lv2PortRole::Parameter || binding.role == Lv2PortRole::Choice) &&
+            binding.index == index) {
+            return p;
+        }
+    }
+    return info.plugin->portCount;
+}
+
+std::uint32_t Lv2Ui::portOfCommand(VstInt32 command, bool& up) const
+{
+    for (std::uint32_t p = 0; p < info.plugin->portCount; ++p) {
+        const Lv2Steps* steps = info.plugin->ports[p].steps;
+        if (info.plugin->ports[p].role == Lv2PortRole::Steps && steps != nullptr &&
+            (steps->downCommand == command || steps->upCommand == command)) {
+            up = steps->upCommand == command;
+            return p;
+        }
+    }
+    return info.plugin->portCount;
+}
+
+// The LV2 UI entry points, in the descriptor's order, and the interfaces.
+
+LV2UI_Handle instantiate(const LV2UI_Descriptor* descriptor, const char* pluginUri, const char* /*bundlePath*/,
+                         LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
+                         const LV2_Feature* const* features)
+{
+    const auto* own = reinterpret_cast<const Lv2UiDescriptor*>(descriptor);
+    if (own == nullptr || own->info == nullptr || pluginUri == nullptr ||
+        std::strcmp(pluginUri, own->info->plugin->uri) != 0) {
+        return nullptr;
+    }
+    return Lv2Ui::create(*own->info, write, controller, features, widget);
+}
+
+void cleanup(LV2UI_Handle ui)
+{
+    delete static_cast<Lv2Ui*>(ui);
+}
+
+void portEvent(LV2UI_Handle ui, uint32_t port, uint32_t bufferSize, uint32_t format, const void* buffer)
+{
+    static_cast<Lv2Ui*>(ui)->portEvent(port, bufferSize, format, buffer);
+}
+
+int idle(LV2UI_Handle ui)
+{
+    return static_cast<Lv2Ui*>(ui)->idle();
+}
+
+int show(LV2UI_Handle ui)
+{
+    return static_cast<Lv2Ui*>(ui)->show();
+}
+
+int hide(LV2UI_Handle ui)
+{
+    return static_cast<Lv2Ui*>(ui)->hide();
+}
+
+const LV2UI_Idle_Interface kIdleInterface{idle};
+const LV2UI_Show_Interface kShowInterface{show, hide};
+
+const void* extensionData(const char* uri)
+{
+    if (uri == nullptr) {
+        return nullptr;
+    }
+    if (std::strcmp(uri, LV2_UI__idleInterface) == 0) {
+        return &kIdleInterface;
+    }
+    if (std::strcmp(uri, LV2_UI__showInterface) == 0) {
+        return &kShowInterface;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Lv2UiDescriptor lv2UiDescriptor(const Lv2UiInfo& info)
+{
+    return Lv2UiDescriptor{LV2UI_Descriptor{info.uri, instantiate, cleanup, portEvent, extensionData}, &info};
+}
+
+bool lv2UiStepAllowed(AEffect* effect, VstInt32 command)
+{
+    const Lv2Ui* ui = uiOf(effect);
+    return ui == nullptr || ui->stepAllowed(command);
+}
+
+void lv2UiStepTaken(AEffect* effect, VstInt32 command)
+{
+    if (Lv2Ui* ui = uiOf(effect)) {
+        ui->stepTaken(command);
+    }
+}
