@@ -66,7 +66,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "struck-string instrument plug-in (VST 2.x) from physical modelling")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "struck-string instrument plug-in (VST 2.x, LV2) from physical modelling")
 # CPack puts the summary in front as the first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tensora is a software instrument for music hosts (DAWs) that load VST 2.x
 plug-ins, such as Ardour. Every note is the sound of a struck string,
@@ -76,7 +76,8 @@ nylon string, a piano and a bass) and sixteen parameters that the host can
 automate shape the sound.
 
 The plug-in is installed as /usr/lib/vst/Tensora.so, where hosts look for
-VST plug-ins. The package also holds tensora-render, which renders a MIDI
+VST plug-ins, and as the LV2 bundle /usr/lib/lv2/Tensora.lv2, with the same
+sound and the same window, where LV2 hosts look. The package also holds tensora-render, which renders a MIDI
 file, or a built-in demo, through the instrument to a WAV, FLAC, Ogg or AIFF
 file from the command line.")
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/TensoraDebRepack.cmake)

@@ -39,6 +39,7 @@ awk '{ print $1, $2, $6 }' "$work/listing" >"$work/entries"
 files="$(awk '$1 !~ /^d/ { print $3 }' "$work/entries" | sed 's|^\./||' | sort)"
 echo "$files" | sed 's/^/  /'
 for wanted in usr/bin/tensora-render usr/lib/vst/Tensora.so usr/share/man/man1/tensora-render.1.gz \
+  usr/lib/lv2/Tensora.lv2/manifest.ttl usr/lib/lv2/Tensora.lv2/Tensora_lv2.so usr/lib/lv2/Tensora.lv2/Tensora_lv2ui.so \
   usr/share/doc/tensora/README.md usr/share/doc/tensora/LICENSE usr/share/doc/tensora/copyright \
   usr/share/doc/tensora/changelog.gz usr/share/metainfo/org.veldrake.tensora.metainfo.xml; do
   grep -qx "$wanted" <<<"$files" || fail "the package has no $wanted"
@@ -62,6 +63,10 @@ awk '$1 ~ /^-/ && $3 ~ /^\.\/usr\/bin\// && $1 != "-rwxr-xr-x" { print; bad = 1 
 
 # Unpacked into an empty root, the tool finds its own plug-in with no option and no variable.
 dpkg-deb -x "$deb" "$work/root"
+# The LV2 plug-in's DSP carries no window: only its user interface needs X.
+if readelf -d "$work/root/usr/lib/lv2/Tensora.lv2/Tensora_lv2.so" | grep -q 'NEEDED.*\[libX'; then
+  fail "the LV2 plug-in's DSP needs an X library"
+fi
 tool="$work/root/usr/bin/tensora-render"
 mkdir "$work/run"
 [ "$(cd "$work/run" && env -u TENSORA_PLUGIN "$tool" --version)" = "tensora-render $version" ] ||
