@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the plug-in modules, the thread stress test and the plug-in's host-level tests (the
-# LV2 ones included) twice, with AddressSanitizer + UndefinedBehaviorSanitizer and with
+# LV2 ones and the LV2 user interface's included) twice, with AddressSanitizer + UndefinedBehaviorSanitizer and with
 # ThreadSanitizer, and runs them.
 # Any sanitizer report stops the program that made it, so it fails this script.
 #   TENSORA_BUILD_ROOT  where build-asan/ and build-tsan/ go (default: the repository root)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 root=${TENSORA_BUILD_ROOT:-$repo}
-test_dirs=(tests/stress tests/plugin tests/plugin_params tests/gui tests/gui_window tests/editor tests/editor_window tests/lv2)
+test_dirs=(tests/stress tests/plugin tests/plugin_params tests/gui tests/gui_window tests/editor tests/editor_window tests/lv2
+           tests/lv2ui)
 
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
