@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the plug-in modules, the thread stress test and the plug-in's host-level tests (the
-# LV2 ones and the LV2 user interface's included) twice, with AddressSanitizer + UndefinedBehaviorSanitizer and with
-# ThreadSanitizer, and runs them.
+# LV2 plug-in's and its user interface's included) twice, with AddressSanitizer +
+# UndefinedBehaviorSanitizer and with ThreadSanitizer, and runs them.
 # Any sanitizer report stops the program that made it, so it fails this script.
 #   TENSORA_BUILD_ROOT  where build-asan/ and build-tsan/ go (default: the repository root)
 set -euo pipefail
