@@ -62,6 +62,25 @@ private:
 
     // Roles, gains and the pack's layout for a pass; false when nothing sounds.
     bool plan(StringModel* models, std::int32_t frames, std::int32_t rowsPerStep, float releaseTime);
+    // Spreads the packed strings (order[0..packed-1], in key order) over the lanes.
+    void assignLanes(std::int32_t* order, std::int32_t packed);
+    // A search for a spread of a few strings over the lanes whose tallest lane is lower than
+    // `best`: strings longest first, each tried in every lane that stays below the best.
+    static constexpr std::int32_t kSearchedStrings = 24;
+    struct Search
+    {
+        static constexpr std::int32_t kBudget = 4096; // steps, a few microseconds
+        std::int32_t count = 0;
+        std::int32_t rows[kSearchedStrings] = {};
+        std::int32_t lane[kSearchedStrings] = {};
+        std::int32_t bestLane[kSearchedStrings] = {};
+        std::int32_t best = 0;  // the tallest lane of the best spread so far
+        std::int32_t floor = 0; // no spread is lower
+        std::int32_t nodes = 0;
+        bool found = false;
+
+        void place(std::int32_t i, std::int32_t* height);
+    };
     void pack(const StringModel* models);
     void clearRow(std::int32_t row, std::int32_t lane);
     void unpack(StringModel* models) const;
@@ -92,6 +111,13 @@ private:
     std::int32_t laneKeys[4][kStrings] = {};
     std::int32_t laneCount[4] = {};
     std::int32_t laneHeight[4] = {};
+    // The last assignment, kept while the same strings with the same rows are packed.
+    std::int32_t lastPacked = -1;
+    std::int32_t lastOrder[kStrings] = {};
+    std::int32_t lastRows[kStrings] = {};
+    std::int32_t lastLaneKeys[4][kStrings] = {};
+    std::int32_t lastLaneCount[4] = {};
+
     std::int32_t packRows = 0;
     std::int32_t boundaries[kStrings + 1] = {}; // rows where some lane's string ends, ascending
     std::int32_t boundaryCount = 0;
