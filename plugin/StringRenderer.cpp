@@ -177,17 +177,13 @@ bool StringRenderer::plan(StringModel* models, std::int32_t frames, std::int32_t
 
 void StringRenderer::assignLanes(std::int32_t* order, std::int32_t packed)
 {
-    // The same strings with the same rows as in the last pass keep their lanes, and so their
-    // copies in the pack.
+    // The same strings with the same rows as in the last pass keep their lanes (laneKeys is
+    // written nowhere else), and so their copies in the pack.
     bool same = packed == lastPacked;
     for (std::int32_t i = 0; same && i < packed; ++i) {
         same = order[i] == lastOrder[i] && voices[order[i]].rows == lastRows[i];
     }
     if (same) {
-        for (std::int32_t lane = 0; lane < kLanes; ++lane) {
-            laneCount[lane] = lastLaneCount[lane];
-            std::copy(lastLaneKeys[lane], lastLaneKeys[lane] + laneCount[lane], laneKeys[lane]);
-        }
         return;
     }
     lastPacked = packed;
@@ -235,10 +231,6 @@ void StringRenderer::assignLanes(std::int32_t* order, std::int32_t packed)
                 laneKeys[lane][laneCount[lane]++] = sorted[i];
             }
         }
-    }
-    for (std::int32_t lane = 0; lane < kLanes; ++lane) {
-        lastLaneCount[lane] = laneCount[lane];
-        std::copy(laneKeys[lane], laneKeys[lane] + laneCount[lane], lastLaneKeys[lane]);
     }
 }
 

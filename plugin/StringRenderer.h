@@ -4,10 +4,11 @@
 //
 // - The strings that sound for a whole pass (up to kPassFrames frames) are packed four side
 //   by side (RenderKernels.h), each lane carrying strings one above the other: every string
-//   goes to the lane with the fewest rows so far, the longest first, so that little of the
-//   pack is padding. A string's rows beyond its modes, and a lane's rows above its last
-//   string, are silent modes (coefficients and states 0): they add +0.0 to a sum that never is
-//   -0.0, which changes nothing.
+//   goes to the lane with the fewest rows so far, the longest first (for a few strings a
+//   short search looks for a more even spread), so that little of the pack is padding. A
+//   string's rows beyond its modes, and a lane's rows above its last string, are silent
+//   modes (coefficients and states 0): they add +0.0 to a sum that never is -0.0, which
+//   changes nothing.
 // - A pass runs in pieces of kPieceFrames frames. For each piece the kernel walks the pack in
 //   segments, between the rows where some lane's string ends; there that lane's sums are taken
 //   out and start again from +0.0 for the string above.
@@ -107,16 +108,14 @@ private:
         std::uint32_t revision = 0;
     };
     PackedCopy packed[kStrings];
-    // Packed strings, by lane, in row order.
+    // Packed strings, by lane, in row order; kept while the same strings with the same rows
+    // (lastOrder, lastRows) are packed.
     std::int32_t laneKeys[4][kStrings] = {};
     std::int32_t laneCount[4] = {};
     std::int32_t laneHeight[4] = {};
-    // The last assignment, kept while the same strings with the same rows are packed.
     std::int32_t lastPacked = -1;
     std::int32_t lastOrder[kStrings] = {};
     std::int32_t lastRows[kStrings] = {};
-    std::int32_t lastLaneKeys[4][kStrings] = {};
-    std::int32_t lastLaneCount[4] = {};
 
     std::int32_t packRows = 0;
     std::int32_t boundaries[kStrings + 1] = {}; // rows where some lane's string ends, ascending

@@ -1,5 +1,5 @@
-// run() must not allocate. This program counts every operator new made anywhere in the
-// process, the loaded plug-in included (its calls resolve to these definitions), while the
+// run() must not allocate. This program counts every allocation made on the thread that
+// calls it, the loaded plug-in's included (tests/support/WatchedCalls.h), while the
 // plug-in runs blocks whose notes and controls need no new storage.
 //
 // What the instrument core itself allocates is left out here: the first note-on of a key
@@ -7,63 +7,8 @@
 // settings for the audio side. Those blocks run before counting starts.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "tests/lv2/LilvHost.h"
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed)) {
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    return std::malloc(size > 0 ? size : 1);
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    void* p = allocate(size);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "tests/support/WatchedCalls.h"
 
 namespace {
 
@@ -88,12 +33,12 @@ TEST(Lv2Run, AllocatesNothingForNotesEventsAndUnchangedControls)
             lv2.midiAt(frames - 1, {0xB0, 1, 64});
             lv2.midi().add(0, Lv2World::get().urids().map(LV2_ATOM__Float), "\0\0\0\0", 4);
             lv2.control(14) = 0.6f;
-            counting = true;
+            watchThisThread(true);
             lv2.runInPlace(frames);
-            counting = false;
+            watchThisThread(false);
         }
     }
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(watchedCalls().allocations, 0);
 }
 
 } // namespace
