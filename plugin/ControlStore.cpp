@@ -26,12 +26,12 @@ void ControlStore::write(int slot, const ControlState& state, std::uint64_t vers
     Slot& s = slots[slot];
     std::uint64_t words[kWords] = {};
     std::memcpy(words, &state, sizeof state);
+    // Each word is stored with release, so a reader that sees it sees the odd count before it.
     const std::uint64_t sequence = s.sequence.load(std::memory_order_relaxed);
     s.sequence.store(sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    s.version.store(version, std::memory_order_relaxed);
+    s.version.store(version, std::memory_order_release);
     for (int i = 0; i < kWords; ++i) {
-        s.words[i].store(words[i], std::memory_order_relaxed);
+        s.words[i].store(words[i], std::memory_order_release);
     }
     s.sequence.store(sequence + 2, std::memory_order_release);
 }
@@ -46,11 +46,11 @@ std::uint64_t ControlStore::read(ControlState& out) const
         if (before % 2 != 0) {
             continue; // being rewritten: it is no longer the newest
         }
-        const std::uint64_t version = s.version.load(std::memory_order_relaxed);
+        // Acquire loads: the count read last cannot be read before any of them.
+        const std::uint64_t version = s.version.load(std::memory_order_acquire);
         for (int i = 0; i < kWords; ++i) {
-            words[i] = s.words[i].load(std::memory_order_relaxed);
+            words[i] = s.words[i].load(std::memory_order_acquire);
         }
-        std::atomic_thread_fence(std::memory_order_acquire);
         const std::uint64_t after = s.sequence.load(std::memory_order_relaxed);
         if (before == after && version == word >> kVersionShift) {
             std::memcpy(&out, words, sizeof out);

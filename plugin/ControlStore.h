@@ -16,8 +16,8 @@
 // A writer holds one slot while it builds, so up to kSlots - 1 threads can change the state
 // at the same moment without waiting; hosts use three.
 //
-// Words are copied with relaxed atomic loads and stores, ordered by the sequence counts'
-// fences, so that the copies are no data race for the language (nor for ThreadSanitizer).
+// Words are copied with atomic loads (acquire) and stores (release), which on x86 are plain
+// moves, so that the copies are no data race for the language (nor for ThreadSanitizer).
 #pragma once
 
 #include <atomic>

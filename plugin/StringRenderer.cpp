@@ -60,6 +60,7 @@ bool StringRenderer::allocate()
                       laneSums.make(piece * kLanes) && sums.make(piece * kStrings) && gains.make(piece * kStrings) &&
                       gain.make(kStrings) && gainFactor.make(kStrings) && guard.make(piece) && input.make(piece) && mix.make(piece) &&
                       mixGuard.make(piece + kMixGuardPeriod);
+
     if (!made) {
         packCapacity = 0;
         return false;
@@ -151,26 +152,16 @@ bool StringRenderer::plan(StringModel* models, std::int32_t frames, std::int32_t
     }
     wholeReleasing = whole;
 
-    // The longest string first, each to the lane with the fewest rows.
-    std::sort(order, order + packed, [this](std::int32_t a, std::int32_t b) {
-        return voices[a].rows != voices[b].rows ? voices[a].rows > voices[b].rows : a < b;
-    });
+    assignLanes(order, packed);
     for (std::int32_t lane = 0; lane < kLanes; ++lane) {
-        laneCount[lane] = 0;
-        laneHeight[lane] = 0;
-    }
-    for (std::int32_t i = 0; i < packed; ++i) {
-        const std::int32_t key = order[i];
-        std::int32_t lane = 0;
-        for (std::int32_t l = 1; l < kLanes; ++l) {
-            if (laneHeight[l] < laneHeight[lane]) {
-                lane = l;
-            }
+        std::int32_t row = 0;
+        for (std::int32_t i = 0; i < laneCount[lane]; ++i) {
+            Voice& v = voices[laneKeys[lane][i]];
+            v.lane = lane;
+            v.row = row;
+            row += v.rows;
         }
-        voices[key].lane = lane;
-        voices[key].row = laneHeight[lane];
-        laneHeight[lane] += voices[key].rows;
-        laneKeys[lane][laneCount[lane]++] = key;
+        laneHeight[lane] = row;
     }
     packRows = *std::max_element(laneHeight, laneHeight + kLanes);
 
@@ -182,6 +173,95 @@ bool StringRenderer::plan(StringModel* models, std::int32_t frames, std::int32_t
     std::sort(boundaries, boundaries + boundaryCount);
     boundaryCount = static_cast<std::int32_t>(std::unique(boundaries, boundaries + boundaryCount) - boundaries);
     return sounding;
+}
+
+void StringRenderer::assignLanes(std::int32_t* order, std::int32_t packed)
+{
+    // The same strings with the same rows as in the last pass keep their lanes (laneKeys is
+    // written nowhere else), and so their copies in the pack.
+    bool same = packed == lastPacked;
+    for (std::int32_t i = 0; same && i < packed; ++i) {
+        same = order[i] == lastOrder[i] && voices[order[i]].rows == lastRows[i];
+    }
+    if (same) {
+        return;
+    }
+    lastPacked = packed;
+    for (std::int32_t i = 0; i < packed; ++i) {
+        lastOrder[i] = order[i];
+        lastRows[i] = voices[order[i]].rows;
+    }
+
+    // The longest string first, each to the lane with the fewest rows...
+    std::int32_t sorted[kStrings];
+    std::copy(order, order + packed, sorted);
+    std::sort(sorted, sorted + packed, [this](std::int32_t a, std::int32_t b) {
+        return voices[a].rows != voices[b].rows ? voices[a].rows > voices[b].rows : a < b;
+    });
+    std::int32_t height[kLanes] = {};
+    for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+        laneCount[lane] = 0;
+    }
+    for (std::int32_t i = 0; i < packed; ++i) {
+        const std::int32_t key = sorted[i];
+        const std::int32_t lane = static_cast<std::int32_t>(std::min_element(height, height + kLanes) - height);
+        height[lane] += voices[key].rows;
+        laneKeys[lane][laneCount[lane]++] = key;
+    }
+    // ...then, for a few strings, where a better spread may be worth a search, a search for the
+    // lowest tallest lane (depth first, the longest strings placed first, within a budget).
+    if (packed <= kSearchedStrings) {
+        Search search;
+        search.count = packed;
+        std::int32_t total = 0;
+        for (std::int32_t i = 0; i < packed; ++i) {
+            search.rows[i] = voices[sorted[i]].rows;
+            total += search.rows[i];
+        }
+        search.best = *std::max_element(height, height + kLanes);
+        search.floor = (total + kLanes - 1) / kLanes;
+        std::int32_t start[kLanes] = {};
+        search.place(0, start);
+        if (search.found) {
+            for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+                laneCount[lane] = 0;
+            }
+            for (std::int32_t i = 0; i < packed; ++i) {
+                const std::int32_t lane = search.bestLane[i];
+                laneKeys[lane][laneCount[lane]++] = sorted[i];
+            }
+        }
+    }
+}
+
+void StringRenderer::Search::place(std::int32_t i, std::int32_t* height)
+{
+    if (found && best == floor) {
+        return; // as low as any spread can be
+    }
+    if (++nodes > kBudget) {
+        return;
+    }
+    if (i == count) {
+        best = *std::max_element(height, height + kLanes);
+        std::copy(lane, lane + count, bestLane);
+        found = true;
+        return;
+    }
+    for (std::int32_t l = 0; l < kLanes; ++l) {
+        // Lanes of equal height are alike: trying the first of them is enough.
+        bool tried = false;
+        for (std::int32_t k = 0; k < l && !tried; ++k) {
+            tried = height[k] == height[l];
+        }
+        if (tried || height[l] + rows[i] >= best) {
+            continue;
+        }
+        height[l] += rows[i];
+        lane[i] = l;
+        place(i + 1, height);
+        height[l] -= rows[i];
+    }
 }
 
 void StringRenderer::pack(const StringModel* models)

@@ -4,10 +4,11 @@
 //
 // - The strings that sound for a whole pass (up to kPassFrames frames) are packed four side
 //   by side (RenderKernels.h), each lane carrying strings one above the other: every string
-//   goes to the lane with the fewest rows so far, the longest first, so that little of the
-//   pack is padding. A string's rows beyond its modes, and a lane's rows above its last
-//   string, are silent modes (coefficients and states 0): they add +0.0 to a sum that never is
-//   -0.0, which changes nothing.
+//   goes to the lane with the fewest rows so far, the longest first (for a few strings a
+//   short search looks for a more even spread), so that little of the pack is padding. A
+//   string's rows beyond its modes, and a lane's rows above its last string, are silent
+//   modes (coefficients and states 0): they add +0.0 to a sum that never is -0.0, which
+//   changes nothing.
 // - A pass runs in pieces of kPieceFrames frames. For each piece the kernel walks the pack in
 //   segments, between the rows where some lane's string ends; there that lane's sums are taken
 //   out and start again from +0.0 for the string above.
@@ -62,6 +63,25 @@ private:
 
     // Roles, gains and the pack's layout for a pass; false when nothing sounds.
     bool plan(StringModel* models, std::int32_t frames, std::int32_t rowsPerStep, float releaseTime);
+    // Spreads the packed strings (order[0..packed-1], in key order) over the lanes.
+    void assignLanes(std::int32_t* order, std::int32_t packed);
+    // A search for a spread of a few strings over the lanes whose tallest lane is lower than
+    // `best`: strings longest first, each tried in every lane that stays below the best.
+    static constexpr std::int32_t kSearchedStrings = 24;
+    struct Search
+    {
+        static constexpr std::int32_t kBudget = 4096; // steps, a few microseconds
+        std::int32_t count = 0;
+        std::int32_t rows[kSearchedStrings] = {};
+        std::int32_t lane[kSearchedStrings] = {};
+        std::int32_t bestLane[kSearchedStrings] = {};
+        std::int32_t best = 0;  // the tallest lane of the best spread so far
+        std::int32_t floor = 0; // no spread is lower
+        std::int32_t nodes = 0;
+        bool found = false;
+
+        void place(std::int32_t i, std::int32_t* height);
+    };
     void pack(const StringModel* models);
     void clearRow(std::int32_t row, std::int32_t lane);
     void unpack(StringModel* models) const;
@@ -88,10 +108,15 @@ private:
         std::uint32_t revision = 0;
     };
     PackedCopy packed[kStrings];
-    // Packed strings, by lane, in row order.
+    // Packed strings, by lane, in row order; kept while the same strings with the same rows
+    // (lastOrder, lastRows) are packed.
     std::int32_t laneKeys[4][kStrings] = {};
     std::int32_t laneCount[4] = {};
     std::int32_t laneHeight[4] = {};
+    std::int32_t lastPacked = -1;
+    std::int32_t lastOrder[kStrings] = {};
+    std::int32_t lastRows[kStrings] = {};
+
     std::int32_t packRows = 0;
     std::int32_t boundaries[kStrings + 1] = {}; // rows where some lane's string ends, ascending
     std::int32_t boundaryCount = 0;

@@ -115,13 +115,6 @@ bool CAnimKnob::onWheel(const CPoint& /*where*/, float distance, const CButtonSt
     if (next == getValue()) {
         return true;
     }
-    const bool ownGesture = !isEditing();
-    if (ownGesture) {
-        beginEdit();
-    }
-    userChanged(next);
-    if (ownGesture) {
-        endEdit();
-    }
+    userChangedByWheel(next);
     return true;
 }

@@ -81,6 +81,18 @@ void CControl::userChanged(float newValue)
     }
 }
 
+void CControl::userChangedByWheel(float newValue)
+{
+    const bool ownGesture = !isEditing();
+    if (ownGesture) {
+        beginEdit();
+    }
+    userChanged(newValue);
+    if (ownGesture) {
+        endEdit();
+    }
+}
+
 float CControl::fraction(float v) const
 {
     const float range = vmax - vmin;

@@ -54,6 +54,8 @@ protected:
     // The value changed by the user: limited to min..max, stored, marked, and told to the
     // listener (every time, changed or not).
     void userChanged(float newValue);
+    // userChanged for a wheel notch: a gesture of its own, unless a drag holds one open.
+    void userChangedByWheel(float newValue);
     // Where v lies from min (0) to max (1), limited to 0..1; 0 for NaN or an empty range.
     // In single precision, as the value itself: with the range 0..1 it is v.
     float fraction(float v) const;

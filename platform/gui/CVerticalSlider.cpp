@@ -122,13 +122,6 @@ bool CVerticalSlider::onWheel(const CPoint& /*where*/, float distance, const CBu
     if (next == getValue()) {
         return true;
     }
-    const bool ownGesture = !isEditing();
-    if (ownGesture) {
-        beginEdit();
-    }
-    userChanged(next);
-    if (ownGesture) {
-        endEdit();
-    }
+    userChangedByWheel(next);
     return true;
 }

@@ -1,245 +1,35 @@
-// The processing thread never allocates, frees or takes a lock. This program replaces malloc,
-// calloc, realloc, free, the aligned allocators, every form of operator new and delete, and
-// pthread_mutex_lock / trylock for the whole process (the loaded module included), and counts
-// the calls made on a thread while it is being watched. That thread plays what a host's
-// processing thread plays: note-ons at every harmonic count (each a refit), voice-count
-// changes, program switches, automation of every parameter and command, long and odd blocks.
+// The processing thread never allocates, frees or takes a lock. The calls are counted for the
+// whole process, the loaded module included (tests/support/WatchedCalls.h), on a thread that
+// plays what a host's processing thread plays: note-ons at every harmonic count (each a
+// refit), voice-count changes, program switches, automation of every parameter and command,
+// long and odd blocks.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <pthread.h>
-
-#include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
-#include <new>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "platform/vst/VstAbi.h"
 #include "tests/support/TestHost.h"
-
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* p, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-void __libc_free(void* p);
-}
+#include "tests/support/WatchedCalls.h"
 
 namespace {
-
-// Static thread-local storage of the program itself: reading it allocates nothing.
-thread_local bool watched = false;
-std::atomic<long> allocations{0};
-std::atomic<long> frees{0};
-std::atomic<long> locks{0};
-
-void noteAllocation()
-{
-    if (watched) {
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-}
-
-using MutexCall = int (*)(pthread_mutex_t*);
-MutexCall realLock = nullptr;
-MutexCall realTryLock = nullptr;
-
-void findRealMutexCalls()
-{
-    if (realLock == nullptr) {
-        realLock = reinterpret_cast<MutexCall>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-        realTryLock = reinterpret_cast<MutexCall>(dlsym(RTLD_NEXT, "pthread_mutex_trylock"));
-    }
-}
-
-struct FindAtStart
-{
-    FindAtStart() { findRealMutexCalls(); }
-} findAtStart;
-
-void* allocate(std::size_t size)
-{
-    noteAllocation();
-    return __libc_malloc(size == 0 ? 1 : size);
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    noteAllocation();
-    return __libc_memalign(static_cast<std::size_t>(alignment), size == 0 ? 1 : size);
-}
-
-void release(void* p)
-{
-    if (p != nullptr && watched) {
-        frees.fetch_add(1, std::memory_order_relaxed);
-    }
-    __libc_free(p);
-}
-
-} // namespace
-
-extern "C" {
-void* malloc(std::size_t size)
-{
-    noteAllocation();
-    return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size)
-{
-    noteAllocation();
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, std::size_t size)
-{
-    noteAllocation();
-    return __libc_realloc(p, size);
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
-    return __libc_memalign(alignment, size);
-}
-void* memalign(std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** result, std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
-    *result = __libc_memalign(alignment, size);
-    return *result != nullptr ? 0 : ENOMEM;
-}
-void free(void* p)
-{
-    release(p);
-}
-int pthread_mutex_lock(pthread_mutex_t* mutex)
-{
-    if (watched) {
-        locks.fetch_add(1, std::memory_order_relaxed);
-    }
-    findRealMutexCalls();
-    return realLock(mutex);
-}
-int pthread_mutex_trylock(pthread_mutex_t* mutex)
-{
-    if (watched) {
-        locks.fetch_add(1, std::memory_order_relaxed);
-    }
-    findRealMutexCalls();
-    return realTryLock(mutex);
-}
-}
-
-void* operator new(std::size_t size)
-{
-    if (void* p = allocate(size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    if (void* p = allocateAligned(size, alignment)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return operator new(size, alignment);
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    return allocateAligned(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    return allocateAligned(size, alignment);
-}
-void operator delete(void* p) noexcept
-{
-    release(p);
-}
-void operator delete[](void* p) noexcept
-{
-    release(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    release(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    release(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    release(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    release(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    release(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    release(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    release(p);
-}
-
-namespace {
-
-struct Counts
-{
-    long allocations;
-    long frees;
-    long locks;
-};
 
 // Runs work on a thread of its own, watched; answers what it counted.
 template <typename Work>
-Counts watchedRun(Work&& work)
+WatchedCalls watchedRun(Work&& work)
 {
-    allocations = 0;
-    frees = 0;
-    locks = 0;
+    resetWatchedCalls();
     std::thread thread([&work] {
-        watched = true;
+        watchThisThread(true);
         work();
-        watched = false;
+        watchThisThread(false);
     });
     thread.join();
-    return Counts{allocations.load(), frees.load(), locks.load()};
+    return watchedCalls();
 }
 
 // The position of parameters 11 and 12 whose count is n (1 to 999), found as the plug-in
@@ -359,9 +149,13 @@ struct Script
 TEST(ProcessingThread, TheCountingSeesAllocationsAndLocks)
 {
     // Without this the other tests could pass for want of counting.
-    const Counts counts = watchedRun([] {
-        delete new int(7);
-        std::free(std::malloc(16));
+    const WatchedCalls counts = watchedRun([] {
+        // Through volatile pointers: the compiler may drop an allocation and its free
+        // when it sees both and the allocator is not defined in this file.
+        int* volatile number = new int(7);
+        delete number;
+        void* volatile block = std::malloc(16);
+        std::free(block);
         std::mutex m;
         m.lock();
         m.unlock();
@@ -372,7 +166,7 @@ TEST(ProcessingThread, TheCountingSeesAllocationsAndLocks)
 
     // The loaded module's allocations are counted too: constructing it allocates.
     TestHost host;
-    const Counts loading = watchedRun([&host] { ASSERT_TRUE(host.load()) << host.error(); });
+    const WatchedCalls loading = watchedRun([&host] { ASSERT_TRUE(host.load()) << host.error(); });
     EXPECT_GT(loading.allocations, 0);
 }
 
@@ -383,7 +177,7 @@ TEST(ProcessingThread, NeverAllocatesFreesOrLocks)
     host.resume();
     Script script; // made here, on the test's thread
     AEffect* e = host.effect();
-    const Counts counts = watchedRun([&] { script.play(e); });
+    const WatchedCalls counts = watchedRun([&] { script.play(e); });
     EXPECT_EQ(counts.allocations, 0);
     EXPECT_EQ(counts.frees, 0);
     EXPECT_EQ(counts.locks, 0);

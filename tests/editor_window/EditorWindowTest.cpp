@@ -7,13 +7,11 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,6 +23,7 @@
 #include "plugin/StringSynth.h"
 #include "tests/editor_window/InstrumentSession.h"
 #include "tests/support/TestHost.h"
+#include "tests/support/X11TestHost.h"
 
 namespace {
 
@@ -97,8 +96,8 @@ class EditorWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr) << "no X server (run under tests/support/with-xvfb.sh)";
+        x11 = std::make_unique<X11TestHost>();
+        ASSERT_NE(x11->display(), nullptr) << "no X server (run under tests/support/with-xvfb.sh)";
         parent = makeHostWindow();
         ASSERT_TRUE(host.load()) << host.error();
         host.resume();
@@ -107,27 +106,10 @@ protected:
     void TearDown() override
     {
         host.unload();
-        if (display != nullptr) {
-            XDestroyWindow(display, parent);
-            XCloseDisplay(display);
-        }
+        x11.reset(); // the connection closes, and the host's windows go with it
     }
 
-    Window makeHostWindow()
-    {
-        XSetWindowAttributes attributes{};
-        attributes.background_pixel = 0x405060;
-        attributes.event_mask = StructureNotifyMask;
-        const Window w = XCreateWindow(display, DefaultRootWindow(display), kHostX, kHostY, kWidth, kHeight, 0,
-                                       CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
-                                       &attributes);
-        XMapWindow(display, w);
-        XEvent event;
-        do {
-            XWindowEvent(display, w, StructureNotifyMask, &event);
-        } while (event.type != MapNotify);
-        return w;
-    }
+    Window makeHostWindow() { return x11->makeWindow(kHostX, kHostY, kWidth, kHeight); }
 
     // effEditGetRect and effEditOpen as a host makes them; the editor's own window.
     Window openEditor()
@@ -142,30 +124,13 @@ protected:
         if (host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) != 1) {
             return 0;
         }
-        const auto children = childrenOf(parent);
+        const auto children = x11->childrenOf(parent);
         EXPECT_EQ(children.size(), 1u);
         idle();
         return children.empty() ? 0 : children[0];
     }
 
     void closeEditor() { host.dispatch(effEditClose); }
-
-    std::vector<Window> childrenOf(Window w)
-    {
-        XSync(display, False);
-        Window root = 0;
-        Window parentOfW = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        std::vector<Window> result;
-        if (XQueryTree(display, w, &root, &parentOfW, &children, &count)) {
-            result.assign(children, children + count);
-        }
-        if (children != nullptr) {
-            XFree(children);
-        }
-        return result;
-    }
 
     void idle(int times = 1)
     {
@@ -174,31 +139,15 @@ protected:
         }
     }
 
-    // The host's idle every couple of milliseconds until done answers true (five seconds at most).
-    bool idleUntil(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < end) {
-            idle();
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
-
     // XTest works in screen coordinates; these are the window's.
     void moveTo(CPoint where)
     {
-        XTestFakeMotionEvent(display, DefaultScreen(display), kHostX + where.x, kHostY + where.y, CurrentTime);
-        XSync(display, False);
+        x11->moveTo(kHostX + where.x, kHostY + where.y);
         settle();
     }
     void button(bool press, unsigned int number = 1)
     {
-        XTestFakeButtonEvent(display, number, press ? True : False, CurrentTime);
-        XSync(display, False);
+        x11->button(number, press);
         settle();
     }
     void play(const SessionStep& step)
@@ -224,6 +173,7 @@ protected:
     }
     std::vector<std::uint32_t> screen(Window editorWindow)
     {
+        Display* display = x11->display();
         XSync(display, False);
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
         XImage* shot = XGetImage(display, editorWindow, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
@@ -256,25 +206,12 @@ protected:
     // Pixels of the editor's window that differ from the picture within area.
     int differingPixels(Window editorWindow, const FrameBuffer& expected, const CRect& area)
     {
-        XSync(display, False);
-        XImage* shot = XGetImage(display, editorWindow, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-        if (shot == nullptr) {
-            return -1;
-        }
-        int differing = 0;
-        for (int y = area.top; y < area.bottom; ++y) {
-            for (int x = area.left; x < area.right; ++x) {
-                if ((XGetPixel(shot, x, y) & 0xffffff) != (expected.row(y)[x] & 0xffffff)) {
-                    ++differing;
-                }
-            }
-        }
-        XDestroyImage(shot);
-        return differing;
+        return x11->differingPixels(editorWindow, expected.data(), kWidth, kHeight, area);
     }
+    // The host's idle every couple of milliseconds until the window shows expected.
     bool shows(Window editorWindow, const FrameBuffer& expected, const CRect& area = {0, 0, kWidth, kHeight})
     {
-        return idleUntil([&] { return differingPixels(editorWindow, expected, area) == 0; });
+        return idleUntil([&] { return differingPixels(editorWindow, expected, area) == 0; }, [this] { idle(); });
     }
 
     // The calls a gesture makes to the host, in order.
@@ -292,7 +229,7 @@ protected:
 
     static CPoint centre(const CRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-    Display* display = nullptr;
+    std::unique_ptr<X11TestHost> x11;
     Window parent = 0;
     TestHost host;
 };
@@ -305,7 +242,7 @@ TEST_F(EditorWindowTest, OpensAsAChildShowingProgramZeroAndLeavesNothingAtClose)
     ASSERT_TRUE(reference.isOpen());
     EXPECT_TRUE(shows(window, reference.pixels()));
     closeEditor();
-    EXPECT_TRUE(childrenOf(parent).empty());
+    EXPECT_TRUE(x11->childrenOf(parent).empty());
     closeEditor(); // a second close is harmless
     idle();
 }
@@ -482,8 +419,8 @@ TEST_F(EditorWindowTest, OpenFailsWithoutAWindowToLiveIn)
     // No parent, a window that does not exist, a display that cannot be reached.
     EXPECT_EQ(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
     const Window gone = makeHostWindow();
-    XDestroyWindow(display, gone);
-    XSync(display, False);
+    XDestroyWindow(x11->display(), gone);
+    XSync(x11->display(), False);
     EXPECT_EQ(host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(gone)), 0);
 
     const std::string saved = std::getenv("DISPLAY");
@@ -497,7 +434,7 @@ TEST_F(EditorWindowTest, OpenFailsWithoutAWindowToLiveIn)
     const Window window = openEditor();
     EXPECT_NE(window, 0u);
     closeEditor();
-    EXPECT_TRUE(childrenOf(parent).empty());
+    EXPECT_TRUE(x11->childrenOf(parent).empty());
 }
 
 TEST_F(EditorWindowTest, AutomationFromAnotherThreadWhileTheWindowOpensAndCloses)
@@ -523,7 +460,7 @@ TEST_F(EditorWindowTest, AutomationFromAnotherThreadWhileTheWindowOpensAndCloses
     done.store(true);
     automation.join();
     EXPECT_EQ(opened, 200);
-    EXPECT_TRUE(childrenOf(parent).empty());
+    EXPECT_TRUE(x11->childrenOf(parent).empty());
 }
 
 } // namespace

@@ -24,7 +24,7 @@
 #include "tests/gui_window/EditorScript.h"
 #include "tests/gui_window/FixtureLayout.h"
 #include "tests/gui_window/WindowFixtureQueries.h"
-#include "tests/gui_window/X11TestHost.h"
+#include "tests/support/X11TestHost.h"
 #include "tools/vsthost/PluginModule.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/gui/FrameBuffer.h"
 #include "platform/gui/PlatformWindow.h"
 #include "tests/gui_window/WindowTestSupport.h"
-#include "tests/gui_window/X11TestHost.h"
+#include "tests/support/X11TestHost.h"
 
 namespace {
 

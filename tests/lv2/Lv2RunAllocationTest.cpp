@@ -1,66 +1,11 @@
-// run() must not allocate: the plug-in says it is hard real-time capable. This program
-// counts every operator new made anywhere in the process, the loaded plug-in included (its
-// calls resolve to these definitions), while the plug-in runs blocks: first with notes and
-// unchanged controls, then with everything a host can move at once.
+// run() must not allocate, free or lock: the plug-in says it is hard real-time capable. This
+// program counts every allocation, free and mutex lock made on the thread that calls it, the
+// loaded plug-in's included (tests/support/WatchedCalls.h), while the plug-in runs blocks:
+// first with notes and unchanged controls, then with everything a host can move at once.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "tests/lv2/LilvHost.h"
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed)) {
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    return std::malloc(size > 0 ? size : 1);
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    void* p = allocate(size);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "tests/support/WatchedCalls.h"
 
 namespace {
 
@@ -85,23 +30,23 @@ TEST(Lv2Run, AllocatesNothingForNotesEventsAndUnchangedControls)
             lv2.midiAt(frames - 1, {0xB0, 1, 64});
             lv2.midi().add(0, Lv2World::get().urids().map(LV2_ATOM__Float), "\0\0\0\0", 4);
             lv2.control(14) = 0.6f;
-            counting = true;
+            watchThisThread(true);
             lv2.runInPlace(frames);
-            counting = false;
+            watchThisThread(false);
         }
     }
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(watchedCalls().allocations, 0);
 }
 
-// What a host's automation, preset menu and the editor's pages make run() do: every control
+// What a host's automation, preset menu and the window's pages make run() do: every control
 // moved, the type stepped, the ranges stepped (one refused), programs switched, and notes
 // struck right after, which rebuild the strings' modes on the processing thread.
-TEST(Lv2Run, AllocatesNothingWhileControlsProgramsAndRangesMove)
+TEST(Lv2Run, NeitherAllocatesNorLocksWhileControlsProgramsAndRangesMove)
 {
     Lv2Instance lv2;
     ASSERT_TRUE(lv2.ok());
     lv2.run(4096); // the output buffers, which runInPlace reuses
-    long counted = 0;
+    resetWatchedCalls();
     for (int round = 0; round < 4; ++round) {
         const float x = 0.2f + 0.15f * static_cast<float>(round);
         for (std::uint32_t port = 0; port < 16; ++port) {
@@ -114,17 +59,20 @@ TEST(Lv2Run, AllocatesNothingWhileControlsProgramsAndRangesMove)
         lv2.control(kPortFirstBound + 5) = static_cast<float>(-round);
         lv2.midiAt(0, {0x90, static_cast<std::uint8_t>(50 + round), 100});
         lv2.midiAt(10, {0x90, static_cast<std::uint8_t>(62 + round), 90});
-        allocations = 0;
-        counting = true;
+        watchThisThread(true);
         lv2.runInPlace(1024);
+        watchThisThread(false);
         lv2.control(kPortProgram) = static_cast<float>((round + 1) % 3);
         lv2.midiAt(0, {0x90, 70, 100});
+        watchThisThread(true);
         lv2.runInPlace(2048);
         lv2.runInPlace(4096);
-        counting = false;
-        counted += allocations.load();
+        watchThisThread(false);
     }
-    EXPECT_EQ(counted, 0);
+    const WatchedCalls calls = watchedCalls();
+    EXPECT_EQ(calls.allocations, 0);
+    EXPECT_EQ(calls.frees, 0);
+    EXPECT_EQ(calls.locks, 0);
 }
 
 } // namespace

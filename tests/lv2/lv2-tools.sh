@@ -25,7 +25,7 @@ fail() {
 echo "== lv2_validate"
 report=$(lv2_validate "$bundle"/*.ttl 2>&1) || fail "lv2_validate exited with $?"
 echo "$report"
-# It names the files of the specification it skips; anything else is a finding.
+# It names the files of the LV2 vocabularies it skips; anything else is a finding.
 findings=$(grep -v -e '^Skipping file ' -e '^Found 0 errors among ' <<<"$report" || true)
 [ -z "$findings" ] || fail "lv2_validate reported: $findings"
 grep -q '^Found 0 errors among ' <<<"$report" || fail "lv2_validate did not report 0 errors"

@@ -20,12 +20,10 @@
 #include "tests/gui_window/EditorScript.h"
 #include "tests/gui_window/FixtureLayout.h"
 #include "tests/gui_window/WindowFixtureQueries.h"
+#include "tests/windows/Win32TestHost.h"
 #include "tools/vsthost/PluginModule.h"
 
 namespace {
-
-constexpr int kWidth = 400;
-constexpr int kHeight = 300;
 
 int failures = 0;
 
@@ -40,43 +38,6 @@ void check(bool passed, const std::string& what)
 VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
 {
     return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-// Lets the window messages that are waiting run, as a host's message loop does.
-void pumpMessages()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-void pumpMessagesFor(DWORD milliseconds)
-{
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < milliseconds) {
-        pumpMessages();
-        Sleep(5);
-    }
-}
-
-HWND makeHostWindow()
-{
-    static const wchar_t className[] = L"TensoraTestHostWindow";
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSW description{};
-        description.lpfnWndProc = DefWindowProcW;
-        description.hInstance = GetModuleHandleW(nullptr);
-        description.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-        description.lpszClassName = className;
-        registered = RegisterClassW(&description) != 0;
-    }
-    HWND window = CreateWindowExW(0, className, L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 40, 30, kWidth,
-                                  kHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    pumpMessages();
-    return window;
 }
 
 std::string text(const WindowEvent& e)
@@ -125,7 +86,7 @@ public:
 
     std::vector<std::uint32_t> frameBuffer() const
     {
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kEditorWidth) * kEditorHeight);
         check(module.dispatch(effVendorSpecific, kFixturePixels, 0, pixels.data()) == 1, "no frame buffer");
         return pixels;
     }
@@ -133,38 +94,6 @@ public:
 private:
     PluginModule& module;
 };
-
-// What the screen shows of window, read back from its device context, made opaque.
-std::vector<std::uint32_t> screenPixels(HWND window)
-{
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-    UpdateWindow(window);
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof(format.bmiHeader);
-    format.bmiHeader.biWidth = kWidth;
-    format.bmiHeader.biHeight = -kHeight;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(window);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP section = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (section != nullptr && bits != nullptr) {
-        HGDIOBJ previous = SelectObject(memory, section);
-        BitBlt(memory, 0, 0, kWidth, kHeight, screen, 0, 0, SRCCOPY);
-        GdiFlush();
-        const auto* words = static_cast<const std::uint32_t*>(bits);
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            pixels[i] = words[i] | 0xff000000u;
-        }
-        SelectObject(memory, previous);
-        DeleteObject(section);
-    }
-    DeleteDC(memory);
-    ReleaseDC(window, screen);
-    return pixels;
-}
 
 int differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
 {
@@ -195,11 +124,6 @@ void holdAlt(bool down)
     SetKeyboardState(keys);
 }
 
-LPARAM pointParameter(CPoint where)
-{
-    return MAKELPARAM(static_cast<WORD>(static_cast<short>(where.x)), static_cast<WORD>(static_cast<short>(where.y)));
-}
-
 void play(HWND window, const std::vector<ScriptStep>& steps)
 {
     CButtonState held = 0;
@@ -223,14 +147,9 @@ void play(HWND window, const std::vector<ScriptStep>& steps)
             held = 0;
             holdAlt(false);
             break;
-        case ScriptStep::Wheel: {
-            POINT onScreen{step.where.x, step.where.y};
-            ClientToScreen(window, &onScreen);
-            const auto delta = static_cast<short>(step.notches * WHEEL_DELTA);
-            SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(keyFlags(step.keys), delta),
-                         pointParameter(CPoint(onScreen.x, onScreen.y)));
+        case ScriptStep::Wheel:
+            sendWheel(window, step.where, step.notches, keyFlags(step.keys));
             break;
-        }
         }
     }
 }
@@ -255,8 +174,8 @@ std::wstring hexDigits(std::uintptr_t value)
 bool scriptedGesture(PluginModule& module, const char* windowFile, const char* bufferFile)
 {
     ERect* rect = nullptr;
-    check(module.dispatch(effEditGetRect, 0, 0, &rect) == 1 && rect != nullptr && rect->right == kWidth &&
-              rect->bottom == kHeight && rect->top == 0 && rect->left == 0,
+    check(module.dispatch(effEditGetRect, 0, 0, &rect) == 1 && rect != nullptr && rect->right == kEditorWidth &&
+              rect->bottom == kEditorHeight && rect->top == 0 && rect->left == 0,
           "effEditGetRect does not answer 400 x 300 before the window opens");
 
     HWND host = makeHostWindow();
@@ -274,7 +193,7 @@ bool scriptedGesture(PluginModule& module, const char* windowFile, const char* b
     check((style & wanted) == wanted, "the editor's window lacks a child window's styles");
     RECT client{};
     GetClientRect(window, &client);
-    check(client.right == kWidth && client.bottom == kHeight, "the editor's window is not 400 x 300");
+    check(client.right == kEditorWidth && client.bottom == kEditorHeight, "the editor's window is not 400 x 300");
     // The class belongs to the module that made the window, under a name holding its handle.
     HMODULE owner = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,

@@ -8,19 +8,15 @@
 // be written.
 #include <windows.h>
 
-#include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/editor_window/InstrumentSession.h"
+#include "tests/windows/Win32TestHost.h"
 #include "tools/vsthost/PluginModule.h"
 
 namespace {
-
-constexpr int kWidth = 400;
-constexpr int kHeight = 300;
 
 int failures = 0;
 
@@ -42,70 +38,6 @@ VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, Vs
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
-void pumpMessages()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-HWND makeHostWindow()
-{
-    static const wchar_t className[] = L"TensoraInstrumentHostWindow";
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSW description{};
-        description.lpfnWndProc = DefWindowProcW;
-        description.hInstance = GetModuleHandleW(nullptr);
-        description.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-        description.lpszClassName = className;
-        registered = RegisterClassW(&description) != 0;
-    }
-    HWND window = CreateWindowExW(0, className, L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 40, 30, kWidth,
-                                  kHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    pumpMessages();
-    return window;
-}
-
-// What the screen shows of window, read back from its device context, made opaque.
-std::vector<std::uint32_t> screenPixels(HWND window)
-{
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-    UpdateWindow(window);
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof(format.bmiHeader);
-    format.bmiHeader.biWidth = kWidth;
-    format.bmiHeader.biHeight = -kHeight;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(window);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP section = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (section != nullptr && bits != nullptr) {
-        HGDIOBJ previous = SelectObject(memory, section);
-        BitBlt(memory, 0, 0, kWidth, kHeight, screen, 0, 0, SRCCOPY);
-        GdiFlush();
-        const auto* words = static_cast<const std::uint32_t*>(bits);
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            pixels[i] = words[i] | 0xff000000u;
-        }
-        SelectObject(memory, previous);
-        DeleteObject(section);
-    }
-    DeleteDC(memory);
-    ReleaseDC(window, screen);
-    return pixels;
-}
-
-LPARAM pointParameter(CPoint where)
-{
-    return MAKELPARAM(static_cast<WORD>(static_cast<short>(where.x)), static_cast<WORD>(static_cast<short>(where.y)));
-}
-
 void play(HWND window, const SessionStep& step)
 {
     switch (step.kind) {
@@ -118,13 +50,9 @@ void play(HWND window, const SessionStep& step)
     case SessionStep::Release:
         SendMessageW(window, WM_LBUTTONUP, 0, pointParameter(step.where));
         break;
-    case SessionStep::Wheel: {
-        POINT onScreen{step.where.x, step.where.y};
-        ClientToScreen(window, &onScreen);
-        const auto delta = static_cast<short>(step.notches * WHEEL_DELTA);
-        SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), pointParameter(CPoint(onScreen.x, onScreen.y)));
+    case SessionStep::Wheel:
+        sendWheel(window, step.where, step.notches, 0);
         break;
-    }
     }
 }
 
@@ -145,8 +73,8 @@ int main(int argc, char** argv)
     module->dispatch(effMainsChanged, 0, 1);
 
     ERect* rect = nullptr;
-    check(module->dispatch(effEditGetRect, 0, 0, &rect) == 1 && rect != nullptr && rect->right == kWidth &&
-              rect->bottom == kHeight,
+    check(module->dispatch(effEditGetRect, 0, 0, &rect) == 1 && rect != nullptr && rect->right == kEditorWidth &&
+              rect->bottom == kEditorHeight,
           "effEditGetRect does not answer 400 x 300");
     // No window to live in: the host hears that the editor did not open.
     check(module->dispatch(effEditOpen, 0, 0, nullptr) == 0, "effEditOpen without a parent answered 1");

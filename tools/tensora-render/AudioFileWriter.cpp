@@ -51,19 +51,19 @@ int subtype(SampleFormat format)
     return SF_FORMAT_FLOAT;
 }
 
-int sndfileFormat(const AudioFileWriter::Spec& spec, bool rf64)
+int sndfileFormat(const AudioFileWriter::Settings& settings, bool rf64)
 {
-    switch (spec.type) {
+    switch (settings.type) {
     case FileType::WAV:
-        return (rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | subtype(spec.format);
+        return (rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | subtype(settings.format);
     case FileType::FLAC:
-        return SF_FORMAT_FLAC | subtype(spec.format);
+        return SF_FORMAT_FLAC | subtype(settings.format);
     case FileType::OGG:
         return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     case FileType::AIFF:
         break;
     }
-    return SF_FORMAT_AIFF | subtype(spec.format);
+    return SF_FORMAT_AIFF | subtype(settings.format);
 }
 
 std::string hoursText(std::int64_t frames, int sampleRate)
@@ -144,7 +144,7 @@ bool typeHoldsFormat(FileType type, SampleFormat format, std::string& reason)
     return true;
 }
 
-std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path, const Spec& spec,
+std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path, const Settings& settings,
                                                          std::string& error)
 {
     struct stat existing;
@@ -152,9 +152,9 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path
         error = "cannot write " + path + ": it is a folder";
         return nullptr;
     }
-    const std::int64_t largestBytes = spec.maxFrames * bytesPerFrame(spec.format);
-    if (spec.type == FileType::AIFF && largestBytes > kLargestClassicFile) {
-        error = "cannot write " + path + ": a render of up to " + hoursText(spec.maxFrames, spec.sampleRate) +
+    const std::int64_t largestBytes = settings.maxFrames * bytesPerFrame(settings.format);
+    if (settings.type == FileType::AIFF && largestBytes > kLargestClassicFile) {
+        error = "cannot write " + path + ": a render of up to " + hoursText(settings.maxFrames, settings.sampleRate) +
                 " hours may pass 4 GB, more than an AIFF file holds; write .wav (RF64 beyond 4 GB) or .flac";
         return nullptr;
     }
@@ -173,19 +173,19 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path
     std::unique_ptr<AudioFileWriter> writer(new AudioFileWriter);
     writer->path_ = path;
     writer->temporaryPath_ = pattern.data();
-    writer->clips_ = spec.type == FileType::OGG || spec.format != SampleFormat::FLOAT;
+    writer->clips_ = settings.type == FileType::OGG || settings.format != SampleFormat::FLOAT;
     // A WAV that may pass 4 GB starts as RF64; libsndfile turns it back into a plain WAV at the
     // end if it stayed smaller. Every other WAV is a plain one from the start.
-    writer->mayBeRf64_ = spec.type == FileType::WAV && largestBytes > kLargestClassicFile;
+    writer->mayBeRf64_ = settings.type == FileType::WAV && largestBytes > kLargestClassicFile;
     // mkstemp makes the file private; the result should have the usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(descriptor, 0666 & ~mask);
 
     SF_INFO info{};
-    info.samplerate = spec.sampleRate;
+    info.samplerate = settings.sampleRate;
     info.channels = 2;
-    info.format = sndfileFormat(spec, writer->mayBeRf64_);
+    info.format = sndfileFormat(settings, writer->mayBeRf64_);
     writer->file_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
     if (writer->file_ == nullptr) {
         // libsndfile has closed the descriptor it was given.
@@ -195,7 +195,7 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path
     if (writer->mayBeRf64_) {
         sf_command(writer->file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     }
-    if (spec.format == SampleFormat::FLOAT && spec.type != FileType::OGG) {
+    if (settings.format == SampleFormat::FLOAT && settings.type != FileType::OGG) {
         // The peak chunk carries the time of writing, and the same render must give the same bytes.
         sf_command(writer->file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     } else {

@@ -37,7 +37,7 @@ struct WrittenLevels
 class AudioFileWriter : public SampleSink
 {
 public:
-    struct Spec
+    struct Settings
     {
         FileType type = FileType::WAV;
         SampleFormat format = SampleFormat::PCM16; // not used for Ogg Vorbis
@@ -45,7 +45,7 @@ public:
         std::int64_t maxFrames = 0; // the most the render can write
     };
 
-    static std::unique_ptr<AudioFileWriter> create(const std::string& path, const Spec& spec, std::string& error);
+    static std::unique_ptr<AudioFileWriter> create(const std::string& path, const Settings& settings, std::string& error);
     ~AudioFileWriter() override; // removes the temporary file unless committed
     AudioFileWriter(const AudioFileWriter&) = delete;
     AudioFileWriter& operator=(const AudioFileWriter&) = delete;

@@ -199,13 +199,14 @@ int main(int argc, char** argv)
 
     catchSignals();
     // Found unwritable now, not after the render.
-    AudioFileWriter::Spec spec;
-    spec.type = options.fileType;
-    spec.format = options.format;
-    spec.sampleRate = options.sampleRate;
-    spec.maxFrames = timeline.endFrame + static_cast<std::int64_t>(std::ceil(options.tailSeconds * options.sampleRate)) +
-                     options.blockSize;
-    std::unique_ptr<AudioFileWriter> file = AudioFileWriter::create(options.output, spec, error);
+    AudioFileWriter::Settings settings;
+    settings.type = options.fileType;
+    settings.format = options.format;
+    settings.sampleRate = options.sampleRate;
+    settings.maxFrames = timeline.endFrame +
+                         static_cast<std::int64_t>(std::ceil(options.tailSeconds * options.sampleRate)) +
+                         options.blockSize;
+    std::unique_ptr<AudioFileWriter> file = AudioFileWriter::create(options.output, settings, error);
     if (!file) {
         return fail(error);
     }

@@ -1,4 +1,4 @@
-#include "tests/gui_window/X11TestHost.h"
+#include "tests/support/X11TestHost.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
