@@ -399,10 +399,16 @@ TEST_F(Lv2UiTest, WithoutAParentItShowsInAWindowOfItsOwn)
 }
 
 // Hosts open and close the window over and over: nothing stays behind, neither in the
-// host's window nor on the screen.
-TEST_F(Lv2UiTest, OpenedAndClosedManyTimesLeavesNoWindow)
+// host's window nor on the screen, nor a connection or shared-memory segment of the UI's.
+TEST_F(Lv2UiTest, OpenedAndClosedManyTimesLeavesNothingBehind)
 {
+    // One round first: what the process keeps for good (libraries, the font) is not counted.
+    ASSERT_TRUE(host.instantiate());
+    host.idle();
+    host.cleanup();
     const std::size_t topLevels = host.childrenOf(DefaultRootWindow(host.x())).size();
+    const int descriptors = openDescriptors();
+    const int segments = ownSharedSegments();
     for (int cycle = 0; cycle < 40; ++cycle) {
         ASSERT_TRUE(host.instantiate(cycle % 2 == 0)) << "cycle " << cycle;
         if (cycle % 2 == 1) {
@@ -414,6 +420,8 @@ TEST_F(Lv2UiTest, OpenedAndClosedManyTimesLeavesNoWindow)
         ASSERT_TRUE(host.childrenOf(host.parentWindow()).empty()) << "cycle " << cycle;
     }
     EXPECT_EQ(host.childrenOf(DefaultRootWindow(host.x())).size(), topLevels);
+    EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_EQ(ownSharedSegments(), segments);
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 
 #include "tests/lv2ui/UiHost.h"
 
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <dlfcn.h>
 
 #include <chrono>
@@ -56,29 +54,16 @@ std::string UiModule::bundlePath() const
 
 UiHost::UiHost()
 {
-    display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return;
+    if (hasDisplay()) {
+        parent = x11.makeWindow(kHostX, kHostY, EditorLayout::kWidth, EditorLayout::kHeight);
     }
-    XSetWindowAttributes attributes{};
-    attributes.background_pixel = 0x405060;
-    attributes.event_mask = StructureNotifyMask;
-    parent = XCreateWindow(display, DefaultRootWindow(display), kHostX, kHostY, EditorLayout::kWidth,
-                           EditorLayout::kHeight, 0, CopyFromParent, InputOutput, CopyFromParent,
-                           CWBackPixel | CWEventMask, &attributes);
-    XMapWindow(display, parent);
-    XEvent event;
-    do {
-        XWindowEvent(display, parent, StructureNotifyMask, &event);
-    } while (event.type != MapNotify);
 }
 
 UiHost::~UiHost()
 {
     cleanup();
-    if (display != nullptr) {
-        XDestroyWindow(display, parent);
-        XCloseDisplay(display);
+    if (hasDisplay()) {
+        XDestroyWindow(x(), parent);
     }
 }
 
@@ -195,15 +180,13 @@ void UiHost::touchCallback(LV2UI_Feature_Handle handle, uint32_t port, bool grab
 
 void UiHost::moveTo(CPoint where, int originX, int originY)
 {
-    XTestFakeMotionEvent(display, DefaultScreen(display), originX + where.x, originY + where.y, CurrentTime);
-    XSync(display, False);
+    x11.moveTo(originX + where.x, originY + where.y);
     settle();
 }
 
 void UiHost::button(bool press, unsigned int number)
 {
-    XTestFakeButtonEvent(display, number, press ? True : False, CurrentTime);
-    XSync(display, False);
+    x11.button(number, press);
     settle();
 }
 
@@ -224,52 +207,18 @@ void UiHost::settle()
 
 bool UiHost::idleUntil(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
-        idle();
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    return ::idleUntil(done, [this] { idle(); });
 }
 
-std::vector<Window> UiHost::childrenOf(Window w) const
+std::vector<Window> UiHost::childrenOf(Window w)
 {
-    XSync(display, False);
-    Window root = 0;
-    Window parentOfW = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    std::vector<Window> result;
-    if (XQueryTree(display, w, &root, &parentOfW, &children, &count)) {
-        result.assign(children, children + count);
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return result;
+    XSync(x(), False);
+    return x11.childrenOf(w);
 }
 
-int UiHost::differingPixels(Window w, const FrameBuffer& expected, const CRect& area) const
+int UiHost::differingPixels(Window w, const FrameBuffer& expected, const CRect& area)
 {
-    XSync(display, False);
-    XImage* shot = XGetImage(display, w, 0, 0, static_cast<unsigned>(expected.width()),
-                             static_cast<unsigned>(expected.height()), AllPlanes, ZPixmap);
-    if (shot == nullptr) {
-        return -1;
-    }
-    int differing = 0;
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x) {
-            if ((XGetPixel(shot, x, y) & 0xffffff) != (expected.row(y)[x] & 0xffffff)) {
-                ++differing;
-            }
-        }
-    }
-    XDestroyImage(shot);
-    return differing;
+    return x11.differingPixels(w, expected.data(), expected.width(), expected.height(), area);
 }
 
 bool UiHost::shows(Window w, const FrameBuffer& expected, const CRect& area)

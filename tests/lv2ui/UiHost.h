@@ -2,7 +2,7 @@
 // dlopen and lv2ui_descriptor, instantiated in a window of the test's own on the X server of
 // DISPLAY (a private Xvfb, tests/support/with-xvfb.sh), with a write function, ui:touch and
 // ui:resize that record what the UI sends, port_event to push values, and the idle and show
-// interfaces. The pointer is moved and pressed with XTest.
+// interfaces. The pointer is moved and pressed with XTest (tests/support/X11TestHost.h).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -15,6 +15,7 @@
 
 #include "platform/gui/FrameBuffer.h"
 #include "platform/gui/GuiTypes.h"
+#include "tests/support/X11TestHost.h"
 
 struct PortWrite
 {
@@ -60,8 +61,8 @@ public:
     UiHost(const UiHost&) = delete;
     UiHost& operator=(const UiHost&) = delete;
 
-    bool hasDisplay() const { return display != nullptr; }
-    Display* x() const { return display; }
+    bool hasDisplay() const { return x11.display() != nullptr; }
+    Display* x() const { return x11.display(); }
     Window parentWindow() const { return parent; }
 
     // Instantiates the UI for pluginUri, with the parent window or without one (the UI then
@@ -95,9 +96,9 @@ public:
     // Idle calls every couple of milliseconds until done() (five seconds at most).
     bool idleUntil(const std::function<bool()>& done);
 
-    std::vector<Window> childrenOf(Window w) const;
+    std::vector<Window> childrenOf(Window w);
     // Pixels of window w (at least area big) that differ from expected within area.
-    int differingPixels(Window w, const FrameBuffer& expected, const CRect& area) const;
+    int differingPixels(Window w, const FrameBuffer& expected, const CRect& area);
     // Idles until window w shows expected within area.
     bool shows(Window w, const FrameBuffer& expected, const CRect& area);
 
@@ -107,7 +108,7 @@ private:
     static int resizeCallback(LV2UI_Feature_Handle handle, int width, int height);
     static void touchCallback(LV2UI_Feature_Handle handle, uint32_t port, bool grabbed);
 
-    Display* display = nullptr;
+    X11TestHost x11;
     Window parent = 0;
     LV2UI_Handle ui = nullptr;
     LV2UI_Widget widget = nullptr;
