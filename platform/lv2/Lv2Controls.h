@@ -35,6 +35,9 @@ public:
     // The plug-in stepped by itself (its editor pressed a command of a Steps port), up or
     // down: answers the port's new count.
     float noteStep(std::uint32_t port, bool up);
+    // Takes the steps that Steps ports still ask for and the plug-in refused before (room may
+    // have been made), as apply() does whenever a count moves.
+    void retrySteps() { reachSteps(); }
     // The steps the plug-in has taken for a Steps port (fewer than its count asks when the
     // plug-in refused some).
     VstInt32 stepsTaken(std::uint32_t port) const { return steps[port]; }

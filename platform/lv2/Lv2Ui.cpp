@@ -115,6 +115,8 @@ private:
     void applyPending();
     void automated(VstInt32 index, float value);
     void gesture(VstInt32 index, bool grabbed);
+    // After a range moved: the new position of the parameter's unchanged value, to its port.
+    void followRange(VstInt32 parameter);
     void write(std::uint32_t port, float value);
     // The port of a parameter (or a Choice's parameter) index; portCount when there is none.
     std::uint32_t portOfParameter(VstInt32 index) const;
@@ -126,6 +128,7 @@ private:
     Lv2Controls controls;
     std::unique_ptr<float[]> values;          // the ports' values as the host last said or we wrote
     std::unique_ptr<const float*[]> pointers; // into values, null for ports that are no controls
+    std::unique_ptr<VstInt32[]> stepsBefore;  // each Steps port's steps before a retry
     bool pending = false;                     // port values not applied yet
     bool applying = false;
 
@@ -187,7 +190,8 @@ bool Lv2Ui::start(const LV2_Feature* const* features)
     const std::uint32_t count = info.plugin->portCount;
     values.reset(new (std::nothrow) float[count]());
     pointers.reset(new (std::nothrow) const float*[count]());
-    if (!values || !pointers) {
+    stepsBefore.reset(new (std::nothrow) VstInt32[count]());
+    if (!values || !pointers || !stepsBefore) {
         return false;
     }
     try {
@@ -388,7 +392,26 @@ void Lv2Ui::stepTaken(VstInt32 command)
     }
     // The range first, then the value in it: the DSP takes them in this order.
     write(port, controls.noteStep(port, up));
-    const VstInt32 parameter = info.plugin->ports[port].steps->parameter;
+    // When a count moves, the DSP also takes any step it refused before and now has room
+    // for; so does this plug-in object.
+    const std::uint32_t count = info.plugin->portCount;
+    for (std::uint32_t p = 0; p < count; ++p) {
+        stepsBefore[p] = controls.stepsTaken(p);
+    }
+    applying = true;
+    controls.retrySteps();
+    applying = false;
+    for (std::uint32_t p = 0; p < count; ++p) {
+        const Lv2PortBinding& binding = info.plugin->ports[p];
+        if (binding.role == Lv2PortRole::Steps && binding.steps != nullptr &&
+            (p == port || controls.stepsTaken(p) != stepsBefore[p])) {
+            followRange(binding.steps->parameter);
+        }
+    }
+}
+
+void Lv2Ui::followRange(VstInt32 parameter)
+{
     const std::uint32_t valuePort = portOfParameter(parameter);
     if (parameter < 0 || valuePort >= info.plugin->portCount) {
         return;

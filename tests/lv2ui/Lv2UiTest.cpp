@@ -311,6 +311,35 @@ TEST_F(Lv2UiTest, BoundPortsFromTheHostShowOnTheBordersPage)
     host.cleanup();
 }
 
+// A count the host asked for that the instrument refused in part (tension's lower bound 8
+// times doubled, with room for 6): a step on the borders page that makes room lets the rest
+// come, in the window as in the DSP, which retries whenever a count moves.
+TEST_F(Lv2UiTest, AStepThatMakesRoomLetsARefusedCountCome)
+{
+    const Window window = open();
+    ASSERT_NE(window, 0u);
+    host.portEvent(kPortFirstBound + 4, 8.0f);
+    host.idle();
+    host.click(centre(layout::kPageButton));
+    reference.click(centre(layout::kPageButton));
+    for (int press = 0; press < 7; ++press) {
+        reference.click(centre(layout::stepButtonRect(311))); // the seventh is refused
+    }
+    ASSERT_TRUE(host.shows(window, reference.pixels(), kWholeWindow));
+
+    host.clearRecords();
+    host.click(centre(layout::stepButtonRect(321))); // double tension's upper bound
+    reference.click(centre(layout::stepButtonRect(321)));
+    reference.click(centre(layout::stepButtonRect(311))); // the seventh now fits; an eighth would not
+    reference.click(centre(layout::stepButtonRect(311)));
+    EXPECT_TRUE(host.shows(window, reference.pixels(), kWholeWindow));
+    ASSERT_EQ(host.writes.size(), 2u);
+    EXPECT_EQ(host.writes[0], (PortWrite{kPortFirstBound + 9, 1.0f}));
+    EXPECT_EQ(host.writes[1].port, 4u);
+    EXPECT_NEAR(host.writes[1].value, reference.instrument().getParameter(4), 1e-6);
+    host.cleanup();
+}
+
 // Without ui:touch the gestures still write their ports; port events the UI has no use for
 // (no control port, another format, a wrong size) change nothing.
 TEST_F(Lv2UiTest, WorksWithoutTouchAndIgnoresPortEventsItCannotRead)
