@@ -1,8 +1,5 @@
 #include "platform/lv2/Lv2Adapter.h"
 
-#include "platform/lv2/Lv2Controls.h"
-
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -12,6 +9,8 @@
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
+
+#include "platform/lv2/Lv2Controls.h"
 
 namespace {
 
