@@ -124,13 +124,8 @@ bool Lv2Adapter::start(double rate, const LV2_Feature* const* features)
     }
 
     // As a VST 2.x host loads a plug-in: the entry, effOpen, the rate and the block size.
-    try {
-        effect = info.create(&Lv2Adapter::hostCallback);
-    } catch (...) {
-        effect = nullptr;
-    }
-    if (effect == nullptr || effect->magic != kEffectMagic) {
-        effect = nullptr;
+    effect = createLv2Effect(info.create, &Lv2Adapter::hostCallback);
+    if (effect == nullptr) {
         return false;
     }
     effect->user = this;

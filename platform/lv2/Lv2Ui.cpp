@@ -194,13 +194,8 @@ bool Lv2Ui::start(const LV2_Feature* const* features)
     if (!values || !pointers || !stepsBefore) {
         return false;
     }
-    try {
-        effect = info.create(&Lv2Ui::hostCallback);
-    } catch (...) {
-        effect = nullptr;
-    }
-    if (effect == nullptr || effect->magic != kEffectMagic) {
-        effect = nullptr;
+    effect = createLv2Effect(info.create, &Lv2Ui::hostCallback);
+    if (effect == nullptr) {
         return false;
     }
     effect->user = this;
