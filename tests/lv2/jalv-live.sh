@@ -23,29 +23,9 @@ loop=22050     # the note pattern repeats every half second
 note_length=2205
 seconds=4
 
-scratch=$(mktemp -d)
-pids=()
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[$i]}" 2>/dev/null || true
-    wait "${pids[$i]}" 2>/dev/null || true
-  done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-show_logs() {
-  local log
-  for log in "$scratch"/*.log; do
-    echo "== $(basename "$log")"
-    cat "$log"
-  done
-}
-fail() {
-  echo "FAIL: $*"
-  show_logs
-  exit 1
-}
+# shellcheck source=../support/jack-session.sh
+. "$(dirname "$0")/../support/jack-session.sh"
+
 # wait_for SECONDS COMMAND...: polls until the command succeeds.
 wait_for() {
   local tries=$(($1 * 10))
@@ -59,18 +39,9 @@ wait_for() {
 has_port() { jack_lsp | grep -qx "$1"; }
 connected() { jack_lsp -c "$1" | grep -q "^   $2\$"; }
 
-# A server of this test's own, which no other client finds, started by nobody else; no D-Bus
-# device reservation (there is no audio device).
-export JACK_DEFAULT_SERVER="tensora-lv2-$$-$RANDOM"
-export JACK_NO_START_SERVER=1
-export JACK_NO_AUDIO_RESERVATION=1
 export LV2_PATH
 LV2_PATH=$(dirname "$bundle")
-
-jackd --name "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r "$rate" -p "$period" >"$scratch/jackd.log" 2>&1 &
-pids+=($!)
-jack_wait --server "$JACK_DEFAULT_SERVER" --wait --timeout 10 >"$scratch/jack_wait.log" 2>&1 ||
-  fail "the JACK server did not start"
+start_jack tensora-lv2 "$rate" "$period"
 
 # jalv reads commands from its standard input: a pipe this script holds open keeps it waiting.
 mkfifo "$scratch/jalv.in"

@@ -22,30 +22,9 @@ done
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under tests/support/with-xvfb.sh)"; exit 1; }
 mkdir -p "$out"
 
-scratch=$(mktemp -d)
-pids=()
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[$i]}" 2>/dev/null || true
-    wait "${pids[$i]}" 2>/dev/null || true
-  done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  for log in "$scratch"/*.log; do
-    echo "== $(basename "$log")"
-    cat "$log"
-  done
-  exit 1
-}
+# shellcheck source=../support/jack-session.sh
+. "$(dirname "$0")/../support/jack-session.sh"
 
-# A server of this test's own, which no other client finds; no D-Bus device reservation.
-export JACK_DEFAULT_SERVER="tensora-ui-$$-$RANDOM"
-export JACK_NO_START_SERVER=1
-export JACK_NO_AUDIO_RESERVATION=1
 export LV2_PATH
 LV2_PATH=$(dirname "$bundle")
 # GTK and jalv write their settings under HOME; no desktop bus to reach.
@@ -54,10 +33,7 @@ mkdir -p "$HOME"
 export NO_AT_BRIDGE=1
 unset DBUS_SESSION_BUS_ADDRESS
 
-jackd --name "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 44100 -p 256 >"$scratch/jackd.log" 2>&1 &
-pids+=($!)
-jack_wait --server "$JACK_DEFAULT_SERVER" --wait --timeout 10 >"$scratch/jack_wait.log" 2>&1 ||
-  fail "the JACK server did not start"
+start_jack tensora-ui 44100 256
 
 # run NAME PROGRAM [jalv option...]: jalv.gtk3 until the window shows PROGRAM, then closed.
 run() {
