@@ -1,4 +1,5 @@
 // The kernels for SSE2: a vector of four doubles takes two registers.
+#define TENSORA_KERNELS_LANES 4
 #if defined(__x86_64__)
 constexpr int kRowsPerStep = 3;
 #else

@@ -15,7 +15,7 @@ constexpr double kStringGuard = 1e-30;
 constexpr float kMixGuard = 1e-30f;
 constexpr std::int32_t kMixGuardPeriod = 10;
 constexpr std::int32_t kStringGuardPeriod = 11;
-constexpr std::int32_t kLanes = 4;
+constexpr std::int32_t kMaxLanes = StringRenderer::kMaxLanes;
 
 std::int32_t roundUp(std::int32_t n, std::int32_t step)
 {
@@ -24,10 +24,15 @@ std::int32_t roundUp(std::int32_t n, std::int32_t step)
 
 // The most rows a pack can need: every string with every mode, spread over the lanes by
 // taking the lowest lane each time, rises at most one string above an even share.
-std::int32_t packRowsNeeded(std::int32_t rowsPerStep)
+std::int32_t packRowsNeeded(const RenderKernels& kernels)
 {
-    const std::int32_t longest = roundUp(StringModel::kModeCapacity, rowsPerStep);
-    return (StringRenderer::kStrings * longest + kLanes - 1) / kLanes + longest;
+    const std::int32_t longest = roundUp(StringModel::kModeCapacity, kernels.rowsPerStep);
+    return (StringRenderer::kStrings * longest + kernels.lanes - 1) / kernels.lanes + longest;
+}
+
+bool finite(double x)
+{
+    return x - x == 0.0; // false for infinities and NaN
 }
 
 constexpr std::size_t kCacheLine = 64;
@@ -51,13 +56,17 @@ bool StringRenderer::Aligned<T>::make(std::size_t n)
 
 bool StringRenderer::allocate()
 {
-    // Room for the finest step any kernel set uses, which needs the most padding.
-    packCapacity = std::max(packRowsNeeded(sse2RenderKernels().rowsPerStep), packRowsNeeded(avx2RenderKernels().rowsPerStep));
-    const std::size_t lanes = static_cast<std::size_t>(packCapacity) * kLanes;
+    // Room for the largest pack any kernel set can make.
+    packCapacity = 0;
+    for (std::int32_t i = 0; i < kRenderKernelSets; ++i) {
+        const RenderKernels& k = renderKernelSet(i);
+        packCapacity = std::max(packCapacity, packRowsNeeded(k) * k.lanes);
+    }
+    const std::size_t lanes = static_cast<std::size_t>(packCapacity);
     const std::size_t piece = static_cast<std::size_t>(kPieceFrames);
     const bool made = stateCurrent.make(lanes) && statePrevious.make(lanes) && coefA1.make(lanes) &&
-                      coefA2.make(lanes) && coefB.make(lanes) && laneInput.make(piece * kLanes) &&
-                      laneSums.make(piece * kLanes) && sums.make(piece * kStrings) && gains.make(piece * kStrings) &&
+                      coefA2.make(lanes) && coefB.make(lanes) && laneInput.make(piece * kMaxLanes) &&
+                      laneSums.make(piece * kMaxLanes) && sums.make(piece * kStrings) && gains.make(piece * kStrings) &&
                       gain.make(kStrings) && gainFactor.make(kStrings) && guard.make(piece) && input.make(piece) && mix.make(piece) &&
                       mixGuard.make(piece + kMixGuardPeriod);
 
@@ -77,6 +86,7 @@ void StringRenderer::render(StringModel* models, const ExcitationWindow& window,
     if (frames <= 0 || packCapacity == 0) {
         return;
     }
+    lanes = std::min(kernels.lanes, kMaxLanes);
     // done + passFrames never exceeds frames, so no count here can overflow.
     for (std::int32_t done = 0; done < frames;) {
         const std::int32_t passFrames = std::min(kPassFrames, frames - done);
@@ -153,7 +163,7 @@ bool StringRenderer::plan(StringModel* models, std::int32_t frames, std::int32_t
     wholeReleasing = whole;
 
     assignLanes(order, packed);
-    for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+    for (std::int32_t lane = 0; lane < lanes; ++lane) {
         std::int32_t row = 0;
         for (std::int32_t i = 0; i < laneCount[lane]; ++i) {
             Voice& v = voices[laneKeys[lane][i]];
@@ -163,7 +173,7 @@ bool StringRenderer::plan(StringModel* models, std::int32_t frames, std::int32_t
         }
         laneHeight[lane] = row;
     }
-    packRows = *std::max_element(laneHeight, laneHeight + kLanes);
+    packRows = *std::max_element(laneHeight, laneHeight + lanes);
 
     boundaryCount = 0;
     for (std::int32_t i = 0; i < packed; ++i) {
@@ -179,7 +189,7 @@ void StringRenderer::assignLanes(std::int32_t* order, std::int32_t packed)
 {
     // The same strings with the same rows as in the last pass keep their lanes (laneKeys is
     // written nowhere else), and so their copies in the pack.
-    bool same = packed == lastPacked;
+    bool same = packed == lastPacked && lanes == lastLanes;
     for (std::int32_t i = 0; same && i < packed; ++i) {
         same = order[i] == lastOrder[i] && voices[order[i]].rows == lastRows[i];
     }
@@ -187,6 +197,7 @@ void StringRenderer::assignLanes(std::int32_t* order, std::int32_t packed)
         return;
     }
     lastPacked = packed;
+    lastLanes = lanes;
     for (std::int32_t i = 0; i < packed; ++i) {
         lastOrder[i] = order[i];
         lastRows[i] = voices[order[i]].rows;
@@ -198,13 +209,13 @@ void StringRenderer::assignLanes(std::int32_t* order, std::int32_t packed)
     std::sort(sorted, sorted + packed, [this](std::int32_t a, std::int32_t b) {
         return voices[a].rows != voices[b].rows ? voices[a].rows > voices[b].rows : a < b;
     });
-    std::int32_t height[kLanes] = {};
-    for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+    std::int32_t height[kMaxLanes] = {};
+    for (std::int32_t lane = 0; lane < kMaxLanes; ++lane) {
         laneCount[lane] = 0;
     }
     for (std::int32_t i = 0; i < packed; ++i) {
         const std::int32_t key = sorted[i];
-        const std::int32_t lane = static_cast<std::int32_t>(std::min_element(height, height + kLanes) - height);
+        const std::int32_t lane = static_cast<std::int32_t>(std::min_element(height, height + lanes) - height);
         height[lane] += voices[key].rows;
         laneKeys[lane][laneCount[lane]++] = key;
     }
@@ -213,17 +224,18 @@ void StringRenderer::assignLanes(std::int32_t* order, std::int32_t packed)
     if (packed <= kSearchedStrings) {
         Search search;
         search.count = packed;
+        search.lanes = lanes;
         std::int32_t total = 0;
         for (std::int32_t i = 0; i < packed; ++i) {
             search.rows[i] = voices[sorted[i]].rows;
             total += search.rows[i];
         }
-        search.best = *std::max_element(height, height + kLanes);
-        search.floor = (total + kLanes - 1) / kLanes;
-        std::int32_t start[kLanes] = {};
+        search.best = *std::max_element(height, height + lanes);
+        search.floor = (total + lanes - 1) / lanes;
+        std::int32_t start[kMaxLanes] = {};
         search.place(0, start);
         if (search.found) {
-            for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+            for (std::int32_t lane = 0; lane < kMaxLanes; ++lane) {
                 laneCount[lane] = 0;
             }
             for (std::int32_t i = 0; i < packed; ++i) {
@@ -243,12 +255,12 @@ void StringRenderer::Search::place(std::int32_t i, std::int32_t* height)
         return;
     }
     if (i == count) {
-        best = *std::max_element(height, height + kLanes);
+        best = *std::max_element(height, height + lanes);
         std::copy(lane, lane + count, bestLane);
         found = true;
         return;
     }
-    for (std::int32_t l = 0; l < kLanes; ++l) {
+    for (std::int32_t l = 0; l < lanes; ++l) {
         // Lanes of equal height are alike: trying the first of them is enough.
         bool tried = false;
         for (std::int32_t k = 0; k < l && !tried; ++k) {
@@ -266,6 +278,7 @@ void StringRenderer::Search::place(std::int32_t i, std::int32_t* height)
 
 void StringRenderer::pack(const StringModel* models)
 {
+    finiteInputs = true;
     for (std::int32_t key = 0; key < kStrings; ++key) {
         const Voice& v = voices[key];
         PackedCopy& copy = packed[key];
@@ -274,26 +287,27 @@ void StringRenderer::pack(const StringModel* models)
             continue;
         }
         const StringModel& m = models[key];
-        const bool inPlace = copy.valid && copy.lane == v.lane && copy.row == v.row && copy.rows == v.rows &&
-                             copy.modeCount == m.modeCount && copy.revision == m.modesRevision;
-        copy = PackedCopy{true, v.lane, v.row, v.rows, m.modeCount, m.modesRevision};
-        if (inPlace) {
-            continue;
+        const bool inPlace = copy.valid && copy.lanes == lanes && copy.lane == v.lane && copy.row == v.row &&
+                             copy.rows == v.rows && copy.modeCount == m.modeCount && copy.revision == m.modesRevision;
+        if (!inPlace) {
+            copy = PackedCopy{true, true, lanes, v.lane, v.row, v.rows, m.modeCount, m.modesRevision};
+            const std::int32_t n = m.modeCount;
+            for (std::int32_t j = 0; j < n; ++j) {
+                const std::size_t at = static_cast<std::size_t>(v.row + j) * lanes + v.lane;
+                stateCurrent[at] = m.stateCurrent[j];
+                statePrevious[at] = m.statePrevious[j];
+                coefA1[at] = m.coefA1[j];
+                coefA2[at] = m.coefA2[j];
+                coefB[at] = m.coefB[j];
+                copy.finite = copy.finite && finite(m.coefB[j]);
+            }
+            for (std::int32_t row = v.row + n; row < v.row + v.rows; ++row) {
+                clearRow(row, v.lane);
+            }
         }
-        const std::int32_t n = m.modeCount;
-        for (std::int32_t j = 0; j < n; ++j) {
-            const std::size_t at = static_cast<std::size_t>(v.row + j) * kLanes + v.lane;
-            stateCurrent[at] = m.stateCurrent[j];
-            statePrevious[at] = m.statePrevious[j];
-            coefA1[at] = m.coefA1[j];
-            coefA2[at] = m.coefA2[j];
-            coefB[at] = m.coefB[j];
-        }
-        for (std::int32_t row = v.row + n; row < v.row + v.rows; ++row) {
-            clearRow(row, v.lane);
-        }
+        finiteInputs = finiteInputs && copy.finite;
     }
-    for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+    for (std::int32_t lane = 0; lane < lanes; ++lane) {
         for (std::int32_t row = laneHeight[lane]; row < packRows; ++row) {
             clearRow(row, lane);
         }
@@ -302,7 +316,7 @@ void StringRenderer::pack(const StringModel* models)
 
 void StringRenderer::clearRow(std::int32_t row, std::int32_t lane)
 {
-    const std::size_t at = static_cast<std::size_t>(row) * kLanes + lane;
+    const std::size_t at = static_cast<std::size_t>(row) * lanes + lane;
     stateCurrent[at] = 0.0;
     statePrevious[at] = 0.0;
     coefA1[at] = 0.0;
@@ -312,13 +326,13 @@ void StringRenderer::clearRow(std::int32_t row, std::int32_t lane)
 
 void StringRenderer::unpack(StringModel* models) const
 {
-    for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+    for (std::int32_t lane = 0; lane < lanes; ++lane) {
         for (std::int32_t i = 0; i < laneCount[lane]; ++i) {
             const std::int32_t key = laneKeys[lane][i];
             StringModel& m = models[key];
             const Voice& v = voices[key];
             for (std::int32_t j = 0; j < m.modeCount; ++j) {
-                const std::size_t at = static_cast<std::size_t>(v.row + j) * kLanes + lane;
+                const std::size_t at = static_cast<std::size_t>(v.row + j) * lanes + lane;
                 m.stateCurrent[j] = stateCurrent[at];
                 m.statePrevious[j] = statePrevious[at];
             }
@@ -363,24 +377,24 @@ void StringRenderer::renderPiece(StringModel* models, const ExcitationWindow& wi
         // Every lane starts with the guard input alone; a lane whose string is still being
         // struck gets that string's input instead, and back when the string above has none.
         kernels.spreadInput(frames, guard.get(), laneInput.get());
-        std::int32_t cursor[kLanes] = {};
-        bool plain[kLanes];
-        for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+        std::int32_t cursor[kMaxLanes] = {};
+        bool plain[kMaxLanes];
+        for (std::int32_t lane = 0; lane < lanes; ++lane) {
             const std::int32_t key = laneCount[lane] > 0 ? laneKeys[lane][0] : -1;
             plain[lane] = plainInput(key, models, window);
             if (!plain[lane]) {
                 fillLaneInput(lane, key, models, window, frames, kernels);
             }
         }
-        std::memset(laneSums.get(), 0, sizeof(double) * kLanes * static_cast<std::size_t>(frames));
+        std::memset(laneSums.get(), 0, sizeof(double) * lanes * static_cast<std::size_t>(frames));
         std::int32_t row = 0;
         for (std::int32_t i = 0; i < boundaryCount; ++i) {
             const std::int32_t end = boundaries[i];
-            const std::size_t at = static_cast<std::size_t>(row) * kLanes;
+            const std::size_t at = static_cast<std::size_t>(row) * lanes;
             kernels.accumulate(end - row, frames, stateCurrent.get() + at, statePrevious.get() + at, coefA1.get() + at,
-                               coefA2.get() + at, coefB.get() + at, laneInput.get(), laneSums.get());
+                               coefA2.get() + at, coefB.get() + at, laneInput.get(), laneSums.get(), finiteInputs);
             row = end;
-            for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+            for (std::int32_t lane = 0; lane < lanes; ++lane) {
                 if (cursor[lane] == laneCount[lane]) {
                     continue;
                 }

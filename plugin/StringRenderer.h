@@ -2,8 +2,8 @@
 // out times the volume. Samples are those of the plain loop (frame by frame, string by string
 // in key order, mode by mode), to the last bit; the work is arranged for speed:
 //
-// - The strings that sound for a whole pass (up to kPassFrames frames) are packed four side
-//   by side (RenderKernels.h), each lane carrying strings one above the other: every string
+// - The strings that sound for a whole pass (up to kPassFrames frames) are packed side by
+//   side, as many as the kernels have lanes (RenderKernels.h), each lane carrying strings one above the other: every string
 //   goes to the lane with the fewest rows so far, the longest first (for a few strings a
 //   short search looks for a more even spread), so that little of the pack is padding. A
 //   string's rows beyond its modes, and a lane's rows above its last string, are silent
@@ -31,6 +31,7 @@ public:
     static constexpr std::int32_t kStrings = 128;
     static constexpr std::int32_t kPassFrames = 2048;
     static constexpr std::int32_t kPieceFrames = 128;
+    static constexpr std::int32_t kMaxLanes = 8;
 
     // False when the room cannot be had.
     bool allocate();
@@ -72,6 +73,7 @@ private:
     {
         static constexpr std::int32_t kBudget = 4096; // steps, a few microseconds
         std::int32_t count = 0;
+        std::int32_t lanes = 1;
         std::int32_t rows[kSearchedStrings] = {};
         std::int32_t lane[kSearchedStrings] = {};
         std::int32_t bestLane[kSearchedStrings] = {};
@@ -101,6 +103,8 @@ private:
     struct PackedCopy
     {
         bool valid = false;
+        bool finite = true; // every coefB
+        std::int32_t lanes = 0;
         std::int32_t lane = 0;
         std::int32_t row = 0;
         std::int32_t rows = 0;
@@ -110,10 +114,12 @@ private:
     PackedCopy packed[kStrings];
     // Packed strings, by lane, in row order; kept while the same strings with the same rows
     // (lastOrder, lastRows) are packed.
-    std::int32_t laneKeys[4][kStrings] = {};
-    std::int32_t laneCount[4] = {};
-    std::int32_t laneHeight[4] = {};
+    std::int32_t lanes = 4; // of the kernels rendering
+    std::int32_t laneKeys[kMaxLanes][kStrings] = {};
+    std::int32_t laneCount[kMaxLanes] = {};
+    std::int32_t laneHeight[kMaxLanes] = {};
     std::int32_t lastPacked = -1;
+    std::int32_t lastLanes = 0;
     std::int32_t lastOrder[kStrings] = {};
     std::int32_t lastRows[kStrings] = {};
 
@@ -122,6 +128,7 @@ private:
     std::int32_t boundaryCount = 0;
     std::int32_t releasingCount = 0; // strings whose gains run
     std::int32_t wholeReleasing = 0; // of which release for the whole pass: slots 0..n-1
+    bool finiteInputs = true;        // every packed coefB is finite: silent frames may be skipped
 
     // An array that starts on a cache line: a vector load that straddles two lines costs
     // about a third of the kernel's speed.
@@ -136,10 +143,10 @@ private:
         T* get() const { return data; }
     };
 
-    std::int32_t packCapacity = 0; // rows
-    Aligned<double> stateCurrent, statePrevious, coefA1, coefA2, coefB; // [4 * row + lane]
-    Aligned<double> laneInput;  // [4 * frame + lane]
-    Aligned<double> laneSums;   // [4 * frame + lane]
+    std::int32_t packCapacity = 0; // doubles in each pack array
+    Aligned<double> stateCurrent, statePrevious, coefA1, coefA2, coefB; // [lanes * row + lane]
+    Aligned<double> laneInput;  // [lanes * frame + lane]
+    Aligned<double> laneSums;   // [lanes * frame + lane]
     Aligned<double> sums;       // [key * kPieceFrames + frame]
     Aligned<float> gains;       // [gainSlot * kPieceFrames + frame]
     Aligned<float> gain;        // [gainSlot]

@@ -1,4 +1,4 @@
-// Both builds of the rendering kernels against the reference, on a crowded instrument: strings
+// Every build of the rendering kernels against the reference, on a crowded instrument: strings
 // of every length stacked in the lanes, a long excitation still running across pieces and
 // passes, releases that end within blocks, blocks of awkward lengths.
 #include <cmath>
@@ -110,29 +110,43 @@ void playCrowd(Crowd& c)
     }
 }
 
-TEST(RenderKernels, TheSse2BuildRendersTheReferenceSamples)
+// Every build this processor runs, forced in turn.
+class EveryKernelSet : public ::testing::TestWithParam<int>
 {
-    Crowd c(sse2RenderKernels());
+protected:
+    const RenderKernels& kernels() const { return renderKernelSet(GetParam()); }
+    void SetUp() override
+    {
+        if (!runsHere(kernels())) {
+            GTEST_SKIP() << "this processor does not run the " << kernels().name << " build";
+        }
+    }
+};
+
+TEST_P(EveryKernelSet, RendersTheReferenceSamples)
+{
+    Crowd c(kernels());
     ASSERT_TRUE(c.synth.isComplete());
     playCrowd(c);
 }
 
-TEST(RenderKernels, TheAvx2BuildRendersTheReferenceSamples)
-{
-    __builtin_cpu_init();
-    if (!__builtin_cpu_supports("avx2")) {
-        GTEST_SKIP() << "this processor has no AVX2";
-    }
-    Crowd c(avx2RenderKernels());
-    playCrowd(c);
-}
+INSTANTIATE_TEST_SUITE_P(RenderKernels, EveryKernelSet, ::testing::Range(0, kRenderKernelSets),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(renderKernelSet(info.param).name);
+                         });
 
 TEST(RenderKernels, TheProcessorDecidesWhichBuildPlays)
 {
     __builtin_cpu_init();
-    const std::string expected = __builtin_cpu_supports("avx2") ? "avx2" : "sse2";
+    const std::string expected = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") ? "avx512"
+                                 : __builtin_cpu_supports("avx2")                                         ? "avx2"
+                                                                                                          : "sse2";
     EXPECT_EQ(renderKernels().name, expected);
     EXPECT_EQ(InspectableSynth().kernelsInUse().name, expected);
+    for (int i = 0; i < kRenderKernelSets; ++i) {
+        const RenderKernels& k = renderKernelSet(i);
+        EXPECT_EQ(runsHere(k), i < 2 || (i == 2 && expected != "sse2") || expected == "avx512") << k.name;
+    }
 }
 
 } // namespace
