@@ -22,6 +22,9 @@ struct RenderKernels
     std::int32_t lanes;
     // Rows the kernel keeps in registers; a pack's strings take whole multiples of them.
     std::int32_t rowsPerStep;
+    // What a row of accumulateString costs, in tenths of a row of accumulate (measured with
+    // the benchmark's few-strings workload); 0: never worth it.
+    std::int32_t rowCostAlone;
 
     // For each of `frames` frames f, and each row of `rows` in order: sums[lanes f + l] +=
     // the row's current state in lane l, then the row's resonators take one step with input
@@ -31,6 +34,14 @@ struct RenderKernels
     void (*accumulate)(std::int32_t rows, std::int32_t frames, double* stateCurrent, double* statePrevious,
                        const double* coefA1, const double* coefA2, const double* coefB, const double* x,
                        double* sums, bool skipSilentInput);
+
+    // One string alone, its modes across the lanes: row r holds modes lanes r .. lanes r +
+    // lanes - 1 (zeros past the last). For each of `frames` frames f: sums[f] = the sum of
+    // the string's current states in mode order, from +0.0; then every mode takes one step
+    // with input x[f]. skipSilentInput as above.
+    void (*accumulateString)(std::int32_t rows, std::int32_t frames, double* stateCurrent, double* statePrevious,
+                             const double* coefA1, const double* coefA2, const double* coefB, const double* x,
+                             double* sums, bool skipSilentInput);
 
     // The lanes of a pack's per-frame vectors (inputs, sums), [lanes f + l], written and read
     // with whole vectors: a single lane stored into a vector the kernel loads next would stall

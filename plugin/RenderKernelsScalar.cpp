@@ -6,6 +6,7 @@ constexpr int kRowsPerStep = 6;
 #else
 constexpr int kRowsPerStep = 3;
 #endif
+constexpr int kRowCostAlone = 0; // one lane: nothing to fill
 #define TENSORA_KERNELS_NAME "scalar"
 #include "plugin/RenderKernels.inc"
 

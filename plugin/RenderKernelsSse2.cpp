@@ -5,6 +5,7 @@ constexpr int kRowsPerStep = 3;
 #else
 constexpr int kRowsPerStep = 1; // eight registers in all
 #endif
+constexpr int kRowCostAlone = 17;
 #define TENSORA_KERNELS_NAME "sse2"
 #include "plugin/RenderKernels.inc"
 

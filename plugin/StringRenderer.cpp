@@ -87,6 +87,7 @@ void StringRenderer::render(StringModel* models, const ExcitationWindow& window,
         return;
     }
     lanes = std::min(kernels.lanes, kMaxLanes);
+    rowCostAlone = kernels.rowCostAlone;
     // done + passFrames never exceeds frames, so no count here can overflow.
     for (std::int32_t done = 0; done < frames;) {
         const std::int32_t passFrames = std::min(kPassFrames, frames - done);
@@ -162,6 +163,7 @@ bool StringRenderer::plan(StringModel* models, std::int32_t frames, std::int32_t
     }
     wholeReleasing = whole;
 
+    soloCount = 0;
     assignLanes(order, packed);
     for (std::int32_t lane = 0; lane < lanes; ++lane) {
         std::int32_t row = 0;
@@ -174,6 +176,35 @@ bool StringRenderer::plan(StringModel* models, std::int32_t frames, std::int32_t
         laneHeight[lane] = row;
     }
     packRows = *std::max_element(laneHeight, laneHeight + lanes);
+
+    // A few strings may be cheaper alone, each across the lanes, one after the other: their
+    // rows cost more each (their states are turned to sum them) but no lane idles.
+    if (packed <= kMaxSoloStrings && rowCostAlone > 0) {
+        std::int32_t rowsAlone = 0;
+        for (std::int32_t i = 0; i < packed; ++i) {
+            rowsAlone += (models[order[i]].modeCount + lanes - 1) / lanes;
+        }
+        if (rowsAlone * rowCostAlone < packRows * 10) {
+            soloCount = 0;
+            std::int32_t row = 0;
+            for (std::int32_t i = 0; i < packed; ++i) {
+                Voice& v = voices[order[i]];
+                v.lane = kAcrossLanes;
+                v.row = row;
+                v.rows = (models[order[i]].modeCount + lanes - 1) / lanes;
+                row += v.rows;
+                soloKeys[soloCount++] = order[i];
+            }
+            for (std::int32_t lane = 0; lane < kMaxLanes; ++lane) {
+                laneCount[lane] = 0;
+                laneHeight[lane] = 0;
+            }
+            lastPacked = -1; // the lanes' spread is gone
+            packRows = 0;
+            boundaryCount = 0;
+            return sounding;
+        }
+    }
 
     boundaryCount = 0;
     for (std::int32_t i = 0; i < packed; ++i) {
@@ -289,7 +320,26 @@ void StringRenderer::pack(const StringModel* models)
         const StringModel& m = models[key];
         const bool inPlace = copy.valid && copy.lanes == lanes && copy.lane == v.lane && copy.row == v.row &&
                              copy.rows == v.rows && copy.modeCount == m.modeCount && copy.revision == m.modesRevision;
-        if (!inPlace) {
+        if (!inPlace && v.lane == kAcrossLanes) {
+            copy = PackedCopy{true, true, lanes, v.lane, v.row, v.rows, m.modeCount, m.modesRevision};
+            const std::int32_t n = m.modeCount;
+            const std::size_t start = static_cast<std::size_t>(v.row) * lanes;
+            for (std::int32_t j = 0; j < n; ++j) {
+                stateCurrent[start + j] = m.stateCurrent[j];
+                statePrevious[start + j] = m.statePrevious[j];
+                coefA1[start + j] = m.coefA1[j];
+                coefA2[start + j] = m.coefA2[j];
+                coefB[start + j] = m.coefB[j];
+                copy.finite = copy.finite && finite(m.coefB[j]);
+            }
+            for (std::int32_t j = n; j < v.rows * lanes; ++j) {
+                stateCurrent[start + j] = 0.0;
+                statePrevious[start + j] = 0.0;
+                coefA1[start + j] = 0.0;
+                coefA2[start + j] = 0.0;
+                coefB[start + j] = 0.0;
+            }
+        } else if (!inPlace) {
             copy = PackedCopy{true, true, lanes, v.lane, v.row, v.rows, m.modeCount, m.modesRevision};
             const std::int32_t n = m.modeCount;
             for (std::int32_t j = 0; j < n; ++j) {
@@ -326,6 +376,12 @@ void StringRenderer::clearRow(std::int32_t row, std::int32_t lane)
 
 void StringRenderer::unpack(StringModel* models) const
 {
+    for (std::int32_t i = 0; i < soloCount; ++i) {
+        StringModel& m = models[soloKeys[i]];
+        const std::size_t start = static_cast<std::size_t>(voices[soloKeys[i]].row) * lanes;
+        std::copy(stateCurrent.get() + start, stateCurrent.get() + start + m.modeCount, m.stateCurrent.get());
+        std::copy(statePrevious.get() + start, statePrevious.get() + start + m.modeCount, m.statePrevious.get());
+    }
     for (std::int32_t lane = 0; lane < lanes; ++lane) {
         for (std::int32_t i = 0; i < laneCount[lane]; ++i) {
             const std::int32_t key = laneKeys[lane][i];
@@ -346,12 +402,11 @@ bool StringRenderer::plainInput(std::int32_t key, const StringModel* models, con
            models[key].excitationPos >= window.excitationLength;
 }
 
-void StringRenderer::fillLaneInput(std::int32_t lane, std::int32_t key, const StringModel* models,
-                                   const ExcitationWindow& window, std::int32_t frames, const RenderKernels& kernels)
+const double* StringRenderer::stringInput(std::int32_t key, const StringModel* models, const ExcitationWindow& window,
+                                         std::int32_t frames)
 {
     if (plainInput(key, models, window)) {
-        kernels.setLane(frames, guard.get(), lane, laneInput.get());
-        return;
+        return guard.get();
     }
     // The held string's excitation, where it still runs.
     const StringModel& m = models[key];
@@ -362,7 +417,13 @@ void StringRenderer::fillLaneInput(std::int32_t lane, std::int32_t key, const St
         const std::int32_t pos = m.excitationPos + f;
         input[f] = pos < length ? e[f] + w[pos] : e[f];
     }
-    kernels.setLane(frames, input.get(), lane, laneInput.get());
+    return input.get();
+}
+
+void StringRenderer::fillLaneInput(std::int32_t lane, std::int32_t key, const StringModel* models,
+                                   const ExcitationWindow& window, std::int32_t frames, const RenderKernels& kernels)
+{
+    kernels.setLane(frames, stringInput(key, models, window, frames), lane, laneInput.get());
 }
 
 void StringRenderer::renderPiece(StringModel* models, const ExcitationWindow& window, std::int32_t blockFrame,
@@ -413,6 +474,15 @@ void StringRenderer::renderPiece(StringModel* models, const ExcitationWindow& wi
                 plain[lane] = nextPlain;
             }
         }
+    }
+
+    for (std::int32_t i = 0; i < soloCount; ++i) {
+        const std::int32_t key = soloKeys[i];
+        const std::size_t at = static_cast<std::size_t>(voices[key].row) * lanes;
+        kernels.accumulateString(voices[key].rows, frames, stateCurrent.get() + at, statePrevious.get() + at,
+                                 coefA1.get() + at, coefA2.get() + at, coefB.get() + at,
+                                 stringInput(key, models, window, frames),
+                                 sums.get() + static_cast<std::size_t>(key) * kPieceFrames, finiteInputs);
     }
 
     // How many frames of this piece each string sounds.

@@ -92,6 +92,9 @@ private:
                      std::int32_t passFrame, std::int32_t frames, const RenderKernels& kernels);
     // Whether key's input in this piece is the guard input alone; -1 is a lane's padding.
     bool plainInput(std::int32_t key, const StringModel* models, const ExcitationWindow& window) const;
+    // The input of key's string in this piece's frames: the guard values, or with the excitation.
+    const double* stringInput(std::int32_t key, const StringModel* models, const ExcitationWindow& window,
+                              std::int32_t frames);
     void fillLaneInput(std::int32_t lane, std::int32_t key, const StringModel* models, const ExcitationWindow& window,
                        std::int32_t frames, const RenderKernels& kernels);
     void renderAlone(StringModel& m, std::int32_t key, std::int32_t frames);
@@ -114,7 +117,14 @@ private:
     PackedCopy packed[kStrings];
     // Packed strings, by lane, in row order; kept while the same strings with the same rows
     // (lastOrder, lastRows) are packed.
-    std::int32_t lanes = 4; // of the kernels rendering
+    std::int32_t lanes = 4;        // of the kernels rendering
+    std::int32_t rowCostAlone = 0; // theirs too
+    // Up to this many strings sound alone, each across the lanes (kAcrossLanes in Voice.lane),
+    // in soloKeys; more go side by side.
+    static constexpr std::int32_t kMaxSoloStrings = 8;
+    static constexpr std::int32_t kAcrossLanes = -1;
+    std::int32_t soloKeys[kMaxSoloStrings] = {};
+    std::int32_t soloCount = 0;
     std::int32_t laneKeys[kMaxLanes][kStrings] = {};
     std::int32_t laneCount[kMaxLanes] = {};
     std::int32_t laneHeight[kMaxLanes] = {};

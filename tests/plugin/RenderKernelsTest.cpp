@@ -110,6 +110,38 @@ void playCrowd(Crowd& c)
     }
 }
 
+// One to five strings, so that the strings go from sounding alone (each across the lanes) to
+// side by side and back, with lengths that fill no whole vector, struck while others ring,
+// in blocks as short as hosts cut them at events.
+void playFew(Crowd& c)
+{
+    for (int press = 0; press < 2; ++press) {
+        c.synth.setParameter(kParamExcitationFunction, 1.0f); // to a sine squared
+    }
+    c.synth.setParameter(kParamExcitationLength, 0.5f);
+    c.synth.setParameter(kParamVoices, 1.0f);
+    ReferenceSettings s = c.reference.current();
+    s.excitationFunction = SIN2;
+    s.excitationLength = countAt(0.5f);
+    s.voices = 11;
+    c.reference.change(s, false);
+
+    c.harmonics(0.5f); // 31 modes asked
+    c.notes({{40, 100}});
+    ASSERT_TRUE(c.blocks({1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 130}));
+    c.harmonics(0.9f); // 501 asked: the band keeps fewer up the keyboard
+    c.notes({{21, 64}});
+    ASSERT_TRUE(c.blocks({7, 9, 17, 300}));
+    c.notes({{100, 90}});
+    ASSERT_TRUE(c.blocks({15, 256, 1}));
+    c.notes({{60, 110}, {61, 20}});
+    ASSERT_TRUE(c.blocks({33, 512}));
+    c.notes({{60, 0}, {61, 0}, {21, 0}});
+    ASSERT_TRUE(c.blocks({100, 4000, 600}));
+    c.notes({{40, 0}, {100, 0}});
+    ASSERT_TRUE(c.blocks({1000, 3000, 2048, 2049}));
+}
+
 // Every build this processor runs, forced in turn.
 class EveryKernelSet : public ::testing::TestWithParam<int>
 {
@@ -128,6 +160,12 @@ TEST_P(EveryKernelSet, RendersTheReferenceSamples)
     Crowd c(kernels());
     ASSERT_TRUE(c.synth.isComplete());
     playCrowd(c);
+}
+
+TEST_P(EveryKernelSet, RendersFewStringsAsTheReference)
+{
+    Crowd c(kernels());
+    playFew(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderKernels, EveryKernelSet, ::testing::Range(0, kRenderKernelSets),
