@@ -311,10 +311,9 @@ bool registerWorkloads()
             if (!runsHere(kernels)) {
                 continue;
             }
-            const bool chosen = &kernels == &renderKernels();
             benchmark::RegisterBenchmark((name + "/" + kernels.name).c_str(),
-                                         [workload, &kernels, chosen](benchmark::State& state) {
-                                             if (chosen) {
+                                         [workload, &kernels](benchmark::State& state) {
+                                             if (&kernels == &renderKernels()) {
                                                  state.SetLabel("chosen at load");
                                              }
                                              BenchSynth synth;

@@ -27,8 +27,9 @@ const RenderKernels* chooseRenderKernels()
     return &sse2RenderKernels();
 }
 
-// Chosen once, while the module loads.
-const RenderKernels* const chosenRenderKernels = chooseRenderKernels();
+// Chosen once, while the module loads (renderKernels() chooses itself when called from
+// another file's initialisation before this one's ran).
+const RenderKernels* chosenRenderKernels = chooseRenderKernels();
 
 } // namespace
 
@@ -53,5 +54,5 @@ bool runsHere(const RenderKernels& kernels)
 
 const RenderKernels& renderKernels()
 {
-    return *chosenRenderKernels;
+    return chosenRenderKernels != nullptr ? *chosenRenderKernels : *chooseRenderKernels();
 }
