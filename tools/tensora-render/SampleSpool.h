@@ -13,8 +13,8 @@
 class SampleSpool : public SampleSink
 {
 public:
-    // In the folder of besidePath. On failure returns null with a one-line reason.
-    static std::unique_ptr<SampleSpool> create(const std::string& besidePath, std::string& error);
+    // In the folder (ending in '/'). On failure returns null with a one-line reason.
+    static std::unique_ptr<SampleSpool> create(const std::string& folder, std::string& error);
     ~SampleSpool() override;
     SampleSpool(const SampleSpool&) = delete;
     SampleSpool& operator=(const SampleSpool&) = delete;
