@@ -177,6 +177,13 @@ TEST_F(RenderOutputPath, AFifoIsWrittenThroughAndStaysAFifo)
         EXPECT_EQ(streamed.samples.size(), 2u * kSongFrames) << type;
         EXPECT_EQ(streamed.samples, reference(type).samples) << type;
     }
+    // With no reader, Ctrl-C ends the wait for one.
+    const pid_t waiting = startProcess(kTool, arguments(fifo, {"--type", "wav"}), environment(), dir_,
+                                       dir_ + "/stdout", dir_ + "/stderr");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // long enough to be in its open
+    kill(waiting, SIGINT);
+    EXPECT_EQ(waitForExit(waiting), 128 + SIGINT);
+    EXPECT_EQ(readText(dir_ + "/stderr"), "tensora-render: interrupted\n");
     EXPECT_EQ(folderEntries(out_), std::vector<std::string>{"fifo"});
 }
 

@@ -333,6 +333,8 @@ TEST_F(RenderTool, ShowsProgressOnATerminalOnlyWhenTheRenderTakesAWhile)
     const ToolRun shown = runInTerminal(kTool, {"--plugin", kRecorder, "-o", out_ + "/a.wav", song}, slow, dir_);
     EXPECT_EQ(shown.exitCode, 0) << shown.out;
     EXPECT_NE(shown.out.find("rendering ["), std::string::npos) << shown.out;
+    // The time is the audio done so far, not the time left.
+    EXPECT_NE(shown.out.find(" s of audio rendered"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("a.wav: 1.60 s at 44100 Hz"), std::string::npos) << shown.out;
 
     const ToolRun quick = runInTerminal(kTool, {"--plugin", kRecorder, "-o", out_ + "/b.wav", song}, environment(), dir_);
