@@ -313,16 +313,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RenderTool, AnInterruptedRenderLeavesNoFile)
 {
     const std::string song = write("song.mid", oneNoteSong());
-    const pid_t child = startProcess(kTool, {"--plugin", kRecorder, "--tail", "600", "-o", out_ + "/long.wav", song},
-                                     environment({{"TENSORA_TEST_HUM", "1"}, {"TENSORA_TEST_SLOW_MS", "5"}}), dir_,
-                                     dir_ + "/stdout", dir_ + "/stderr");
-    ASSERT_GT(child, 0);
-    ASSERT_TRUE(waitUntilWriting(child, out_));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    kill(child, SIGINT);
-    EXPECT_EQ(waitForExit(child), 128 + SIGINT); // as a shell reports Ctrl-C
-    EXPECT_EQ(readText(dir_ + "/stderr"), "tensora-render: interrupted\n");
-    EXPECT_EQ(folderEntries(out_), std::vector<std::string>{});
+    for (const std::string signal : {"SIGINT", "SIGTERM"}) {
+        for (const char* option : {"--quiet", "--normalize"}) {
+            const pid_t child =
+                startProcess(kTool, {"--plugin", kRecorder, "--tail", "600", option, "-o", out_ + "/long.wav", song},
+                             environment({{"TENSORA_TEST_HUM", "1"}, {"TENSORA_TEST_SLOW_MS", "5"}}), dir_,
+                             dir_ + "/stdout", dir_ + "/stderr");
+            ASSERT_GT(child, 0);
+            ASSERT_TRUE(waitUntilWriting(child, out_));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const int number = signal == "SIGINT" ? SIGINT : SIGTERM;
+            kill(child, number);
+            // As a shell reports a command the signal ended: 130 for Ctrl-C.
+            EXPECT_EQ(waitForExit(child), 128 + number) << signal << " " << option;
+            EXPECT_EQ(readText(dir_ + "/stderr"), "tensora-render: interrupted\n");
+            EXPECT_EQ(folderEntries(out_), std::vector<std::string>{}) << signal << " " << option;
+        }
+    }
 }
 
 TEST_F(RenderTool, ShowsProgressOnATerminalOnlyWhenTheRenderTakesAWhile)

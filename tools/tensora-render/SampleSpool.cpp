@@ -52,7 +52,8 @@ bool SampleSpool::write(const float* frames, std::int64_t frameCount, std::strin
     return true;
 }
 
-bool SampleSpool::copyTo(SampleSink& sink, double gain, std::string& error)
+bool SampleSpool::copyTo(SampleSink& sink, double gain, const volatile std::sig_atomic_t* interrupted,
+                         std::string& error)
 {
     if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) {
         error = "cannot read back the temporary file in " + folder_ + ": " + std::strerror(errno);
@@ -61,6 +62,10 @@ bool SampleSpool::copyTo(SampleSink& sink, double gain, std::string& error)
     constexpr std::int64_t kChunkFrames = 8192;
     std::vector<float> chunk(2 * kChunkFrames);
     for (std::int64_t done = 0; done < frames_;) {
+        if (interrupted != nullptr && *interrupted != 0) {
+            error = "interrupted";
+            return false;
+        }
         const std::int64_t frames = std::min(kChunkFrames, frames_ - done);
         const std::size_t samples = 2 * static_cast<std::size_t>(frames);
         if (std::fread(chunk.data(), sizeof(float), samples, file_) != samples) {

@@ -3,6 +3,7 @@
 // from the start, so nothing is left behind whatever way the program ends.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -20,8 +21,9 @@ public:
     SampleSpool& operator=(const SampleSpool&) = delete;
 
     bool write(const float* frames, std::int64_t frameCount, std::string& error) override;
-    // Everything written so far, in order and multiplied by gain, into the sink.
-    bool copyTo(SampleSink& sink, double gain, std::string& error);
+    // Everything written so far, in order and multiplied by gain, into the sink. Stops early,
+    // with an error, when *interrupted becomes non-zero.
+    bool copyTo(SampleSink& sink, double gain, const volatile std::sig_atomic_t* interrupted, std::string& error);
 
 private:
     SampleSpool() = default;

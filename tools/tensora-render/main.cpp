@@ -263,12 +263,13 @@ int main(int argc, char** argv)
         // A silent render has no peak to raise; it stays as it is.
         const double gain = silent ? 1.0 : std::pow(10.0, *options.normalizeDb / 20.0) / levels.peak;
         gainDb = 20.0 * std::log10(gain);
-        if (!spool->copyTo(*file, gain, error)) {
+        if (!spool->copyTo(*file, gain, &interrupted, error)) {
             return failOrInterrupted(error);
         }
         spool.reset();
     }
-    if (!file->commit(error)) {
+    // A signal that came after the last block still means the file is not wanted.
+    if (interrupted != 0 || !file->commit(error)) {
         return failOrInterrupted(error);
     }
 
