@@ -11,9 +11,7 @@ namespace {
 void prepare(StringModel& m, int modeCount)
 {
     m.bandLimit = 1e9;
-    m.setParameters(m.youngsModulus, m.momentOfInertia, m.crossSectionArea, m.massDensity, m.tension,
-                    m.independentDamping, m.dependentDamping, m.length, m.excitationPoint, m.recordPoint,
-                    modeCount);
+    m.setParameters(m, modeCount);
     m.recompute();
 }
 
@@ -77,16 +75,13 @@ void tuneToKeyThirtyModes(benchmark::State& state)
 {
     const int key = static_cast<int>(state.range(0));
     StringModel m;
-    const double area = m.crossSectionArea;
-    const double length = m.length;
-    m.setParameters(m.youngsModulus, m.momentOfInertia, area, m.massDensity, m.tension, m.independentDamping,
-                    m.dependentDamping, length, m.excitationPoint, m.recordPoint, 30);
+    const StringPhysics fresh = m;
+    m.setParameters(fresh, 30);
     m.recompute();
     const double pitch = m.lowestFrequency;
     m.tuneToKey(key);
     for (auto _ : state) {
-        m.setParameters(m.youngsModulus, m.momentOfInertia, area, m.massDensity, m.tension,
-                        m.independentDamping, m.dependentDamping, length, m.excitationPoint, m.recordPoint, 30);
+        m.setParameters(fresh, 30);
         m.lowestFrequency = pitch;
         m.tunedKey = 59;
         m.tuneToKey(key);

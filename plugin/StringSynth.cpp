@@ -190,12 +190,7 @@ void StringSynth::takeSettings()
         resizeNoteList(fewest);
         resizeNoteList(latest);
     }
-    const double physical[10] = {s.youngsModulus,      s.momentOfInertia,  s.crossSectionArea, s.massDensity,
-                                 s.tension,            s.independentDamping, s.dependentDamping, s.length,
-                                 s.excitationPoint,    s.recordPoint};
-    for (int i = 0; i < 10; ++i) {
-        audio.physical[i] = physical[i];
-    }
+    audio.physics = s.physics;
     audio.harmonicCount = s.harmonicCount;
     audio.volume = s.volume;
     audio.t60 = s.t60;

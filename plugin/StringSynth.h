@@ -202,7 +202,7 @@ protected:
     // What the audio side renders and strikes with, from the newest record it took.
     struct AudioValues
     {
-        double physical[10] = {}; // youngsModulus .. recordPoint, as setParameters takes them
+        StringPhysics physics;
         VstInt32 harmonicCount = 30;
         float volume = 1.0f;
         float t60 = 1.0f;

@@ -20,11 +20,11 @@ constexpr RangedQuantity kBoundOfParameter[kParamTension + 1] = {
     kBoundYoungsModulus, kBoundMomentOfInertia, kBoundCrossSectionArea, kBoundMassDensity, kBoundTension,
 };
 
-// The fields parameters 0..8 move, in the current program.
-constexpr double StringProgram::*kProgramField[kParamRecordPoint + 1] = {
-    &StringProgram::youngsModulus,      &StringProgram::momentOfInertia,  &StringProgram::crossSectionArea,
-    &StringProgram::massDensity,        &StringProgram::tension,          &StringProgram::independentDamping,
-    &StringProgram::dependentDamping,   &StringProgram::excitationPoint,  &StringProgram::recordPoint,
+// The fields parameters 0..8 move, in the current program and in the working copy.
+constexpr double StringPhysics::*kPhysicsField[kParamRecordPoint + 1] = {
+    &StringPhysics::youngsModulus,      &StringPhysics::momentOfInertia,  &StringPhysics::crossSectionArea,
+    &StringPhysics::massDensity,        &StringPhysics::tension,          &StringPhysics::independentDamping,
+    &StringPhysics::dependentDamping,   &StringPhysics::excitationPoint,  &StringPhysics::recordPoint,
 };
 
 constexpr double kPositionMin = 0.05;
@@ -66,18 +66,9 @@ void copyText(char* dest, const char* text)
     }
 }
 
-double* workingField(ControlState& s, VstInt32 index)
-{
-    double* const working[kParamRecordPoint + 1] = {
-        &s.youngsModulus,      &s.momentOfInertia,  &s.crossSectionArea, &s.massDensity, &s.tension,
-        &s.independentDamping, &s.dependentDamping, &s.excitationPoint,  &s.recordPoint,
-    };
-    return working[index];
-}
-
 double workingValue(const ControlState& s, VstInt32 index)
 {
-    return *workingField(const_cast<ControlState&>(s), index);
+    return s.physics.*kPhysicsField[index];
 }
 
 } // namespace
@@ -164,8 +155,8 @@ bool StringSynth::applyParameter(ControlState& s, EditorPushes& pushes, VstInt32
         if (!usable(v)) {
             return false;
         }
-        program.*kProgramField[index] = v;
-        *workingField(s, index) = v;
+        program.physics.*kPhysicsField[index] = v;
+        s.physics.*kPhysicsField[index] = v;
         pushes.parameter(index, static_cast<float>(v));
         pushes.control(index, value);
         markModels(s);
@@ -176,8 +167,8 @@ bool StringSynth::applyParameter(ControlState& s, EditorPushes& pushes, VstInt32
     case kParamExcitationPoint:
     case kParamRecordPoint: {
         const double position = x < kPositionMin ? kPositionMin : (x > kPositionMax ? kPositionMax : x);
-        program.*kProgramField[index] = position;
-        *workingField(s, index) = position;
+        program.physics.*kPhysicsField[index] = position;
+        s.physics.*kPhysicsField[index] = position;
         // The editor shows where the string is really struck or picked up.
         pushes.parameter(index, static_cast<float>(position));
         pushes.control(index, static_cast<float>(position));

@@ -8,23 +8,14 @@ namespace {
 struct Preset
 {
     const char* name;
-    double youngsModulus;
-    double momentOfInertia;
-    double crossSectionArea;
-    double massDensity;
-    double tension;
-    double independentDamping;
-    double dependentDamping;
-    double length;
-    double excitationPoint;
-    double recordPoint;
+    StringPhysics physics;
     float volume;
 };
 
 constexpr Preset kPresets[kNumPrograms] = {
-    {"B Nylon String 247Hz", 5.4e9, 1.71e-13, 5.188e-7, 1140.0, 60.97, 0.003, 0.00005, 0.65, 0.33, 0.33, 1.0f},
-    {"Piano", 1.95e10, 4.12e-12, 1.54e-6, 57000.0, 2104.0, 0.003, 0.00002, 1.08, 0.33, 0.33, 0.01f},
-    {"Bass", 5.0e9, 9.16e-13, 2.4e-6, 6300.0, 114.0, 0.006, 0.0005, 1.05, 0.5, 0.5, 1.0f},
+    {"B Nylon String 247Hz", StringPhysics{}, 1.0f}, // the default string
+    {"Piano", {1.95e10, 4.12e-12, 1.54e-6, 57000.0, 2104.0, 0.003, 0.00002, 1.08, 0.33, 0.33}, 0.01f},
+    {"Bass", {5.0e9, 9.16e-13, 2.4e-6, 6300.0, 114.0, 0.006, 0.0005, 1.05, 0.5, 0.5}, 1.0f},
 };
 
 // Every preset sits in the middle (0.5) of ranges one decade either side of it.
@@ -55,16 +46,7 @@ void StringSynth::fillPrograms(ControlState& s)
     for (VstInt32 i = 0; i < kNumPrograms; ++i) {
         const Preset& preset = kPresets[i];
         StringProgram& p = s.programs[i];
-        p.youngsModulus = preset.youngsModulus;
-        p.momentOfInertia = preset.momentOfInertia;
-        p.crossSectionArea = preset.crossSectionArea;
-        p.massDensity = preset.massDensity;
-        p.tension = preset.tension;
-        p.independentDamping = preset.independentDamping;
-        p.dependentDamping = preset.dependentDamping;
-        p.length = preset.length;
-        p.excitationPoint = preset.excitationPoint;
-        p.recordPoint = preset.recordPoint;
+        p.physics = preset.physics;
         p.excitationFunction = IMPULSE;
         p.excitationLength = 10;
         p.harmonicCount = 30;
@@ -72,8 +54,9 @@ void StringSynth::fillPrograms(ControlState& s)
         p.lastVoice = 3;
         p.t60 = 1.0f;
 
-        const double ranged[kNumBounds] = {p.youngsModulus, p.massDensity, p.crossSectionArea, p.momentOfInertia,
-                                           p.tension};
+        const double ranged[kNumBounds] = {p.physics.youngsModulus, p.physics.massDensity,
+                                           p.physics.crossSectionArea, p.physics.momentOfInertia,
+                                           p.physics.tension};
         for (int k = 0; k < kNumBounds; ++k) {
             p.lowerBound[k] = kBoundBelowPreset * ranged[k];
             p.upperBound[k] = kBoundAbovePreset * ranged[k];
@@ -120,16 +103,7 @@ bool StringSynth::applyProgram(ControlState& s, EditorPushes& pushes, VstInt32 p
     s.curProgram = program;
     const StringProgram& record = s.programs[program];
 
-    s.youngsModulus = record.youngsModulus;
-    s.momentOfInertia = record.momentOfInertia;
-    s.crossSectionArea = record.crossSectionArea;
-    s.massDensity = record.massDensity;
-    s.tension = record.tension;
-    s.independentDamping = record.independentDamping;
-    s.dependentDamping = record.dependentDamping;
-    s.length = record.length;
-    s.excitationPoint = record.excitationPoint;
-    s.recordPoint = record.recordPoint;
+    s.physics = record.physics;
     s.excitationFunction = record.excitationFunction;
     s.excitationLength = record.excitationLength;
     s.volume = record.volume;
@@ -159,10 +133,10 @@ bool StringSynth::applyProgram(ControlState& s, EditorPushes& pushes, VstInt32 p
     applyParameter(s, pushes, kParamIndependentDamping, readParameter(s, kParamIndependentDamping));
     applyParameter(s, pushes, kParamDependentDamping, readParameter(s, kParamDependentDamping));
 
-    pushes.parameter(kParamExcitationPoint, static_cast<float>(s.excitationPoint));
-    pushes.control(kParamExcitationPoint, static_cast<float>(s.excitationPoint));
-    pushes.parameter(kParamRecordPoint, static_cast<float>(s.recordPoint));
-    pushes.control(kParamRecordPoint, static_cast<float>(s.recordPoint));
+    pushes.parameter(kParamExcitationPoint, static_cast<float>(s.physics.excitationPoint));
+    pushes.control(kParamExcitationPoint, static_cast<float>(s.physics.excitationPoint));
+    pushes.parameter(kParamRecordPoint, static_cast<float>(s.physics.recordPoint));
+    pushes.control(kParamRecordPoint, static_cast<float>(s.physics.recordPoint));
     pushes.parameter(kParamHarmonicCount, static_cast<float>(s.harmonicCount));
     pushes.control(kParamHarmonicCount, readParameter(s, kParamHarmonicCount));
     pushes.parameter(kParamExcitationLength, static_cast<float>(s.excitationLength));
