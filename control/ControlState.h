@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "plugin/StringProgram.h"
+#include "control/StringProgram.h"
 
 constexpr std::int32_t kNumPrograms = 3;
 
