@@ -27,7 +27,8 @@ class CVerticalSlider;
 class StringSynthEditor : public InstrumentEditor, public CControlListener
 {
 public:
-    explicit StringSynthEditor(AudioEffect* effect);
+    // effect: the VST 2.x plug-in it registers with, or null; controller: never null.
+    StringSynthEditor(AudioEffect* effect, EditorController* controller);
     ~StringSynthEditor() override; // closes a window that is still open
 
     // Builds the window in the host's window ptr (an X11 Window id or an HWND). False, with
@@ -94,5 +95,5 @@ protected:
     CKickButton* pageButton = nullptr;
     CVerticalSlider* volumeSlider = nullptr;
     CKickButton* stepButtons[EditorLayout::kNumStepButtons] = {}; // tags 302 to 321
-    CParamDisplay* boundDisplays[EditorLayout::kNumBounds] = {};
+    CParamDisplay* boundDisplays[EditorLayout::kNumBoundDisplays] = {};
 };
