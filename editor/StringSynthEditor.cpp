@@ -129,7 +129,12 @@ bool StringSynthEditor::openWithoutWindow()
     return build(nullptr);
 }
 
-bool StringSynthEditor::build(void* parent)
+bool StringSynthEditor::openTopLevel(const char* title)
+{
+    return build(nullptr, title != nullptr ? title : "");
+}
+
+bool StringSynthEditor::build(void* parent, const char* topLevelTitle)
 {
     close(); // a second open without a close starts afresh
     AEffGUIEditor::open(parent);
@@ -155,7 +160,10 @@ bool StringSynthEditor::build(void* parent)
     }
 
     frame = new (std::nothrow) CFrame(CRect{0, 0, kWidth, kHeight}, parent, this);
-    if (frame == nullptr || (parent != nullptr && !frame->hasWindow())) {
+    if (frame != nullptr && topLevelTitle != nullptr) {
+        frame->openTopLevel(topLevelTitle);
+    }
+    if (frame == nullptr || ((parent != nullptr || topLevelTitle != nullptr) && !frame->hasWindow())) {
         delete frame;
         frame = nullptr;
         AEffEditor::close();

@@ -38,6 +38,9 @@ public:
     // The same frame and controls with no system window, drawn only into the frame's buffer
     // (snapshots, tests).
     bool openWithoutWindow();
+    // The same in a top-level window of its own, titled, for a front end whose host gives it
+    // no window (the LV2 window shown by itself). False when none can be made.
+    bool openTopLevel(const char* title);
     void close() override;
     void idle() override;
     VstInt32 onKeyDown(VstKeyCode& keyCode) override;
@@ -72,7 +75,7 @@ public:
 protected:
     class PushScope;
 
-    bool build(void* parent);
+    bool build(void* parent, const char* topLevelTitle = nullptr);
     void releaseControls();
     void refresh();
     void showBordersPage();
