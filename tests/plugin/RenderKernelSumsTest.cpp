@@ -35,7 +35,10 @@ Bank makeBank(int modes, int seed)
 {
     StringModel m;
     m.bandLimit = 1e9;
-    m.setParameters(5.4e9, 1.71e-13, 5.188e-7, 1140.0, 60.97, 0.003, 0.00005, 0.65, 0.33 + 0.01 * seed, 0.29, 999);
+    StringPhysics physics; // the default string, struck and picked up elsewhere
+    physics.excitationPoint = 0.33 + 0.01 * seed;
+    physics.recordPoint = 0.29;
+    m.setParameters(physics, 999);
     m.tuneToKey(30 + seed);
     Bank k;
     for (int j = 0; j < modes; ++j) {
