@@ -107,7 +107,7 @@ void StringRenderer::render(StringModel* models, const ExcitationWindow& window,
                                 right != nullptr ? right + blockFrame : nullptr);
         }
         if (sounding) {
-            unpack(models);
+            markNewerStates();
         }
         done += passFrames;
     }
@@ -307,8 +307,21 @@ void StringRenderer::Search::place(std::int32_t i, std::int32_t* height)
     }
 }
 
-void StringRenderer::pack(const StringModel* models)
+bool StringRenderer::inPlace(const PackedCopy& copy, const Voice& v, const StringModel& m) const
 {
+    return v.role == Role::Packed && copy.valid && copy.lanes == lanes && copy.lane == v.lane && copy.row == v.row &&
+           copy.rows == v.rows && copy.modeCount == m.modeCount && copy.revision == m.modesRevision;
+}
+
+void StringRenderer::pack(StringModel* models)
+{
+    // The states of strings that leave their place go home before anything is overwritten.
+    for (std::int32_t key = 0; key < kStrings; ++key) {
+        PackedCopy& copy = packed[key];
+        if (copy.valid && copy.newer && !inPlace(copy, voices[key], models[key])) {
+            copyBack(models[key], copy);
+        }
+    }
     finiteInputs = true;
     for (std::int32_t key = 0; key < kStrings; ++key) {
         const Voice& v = voices[key];
@@ -318,10 +331,9 @@ void StringRenderer::pack(const StringModel* models)
             continue;
         }
         const StringModel& m = models[key];
-        const bool inPlace = copy.valid && copy.lanes == lanes && copy.lane == v.lane && copy.row == v.row &&
-                             copy.rows == v.rows && copy.modeCount == m.modeCount && copy.revision == m.modesRevision;
-        if (!inPlace && v.lane == kAcrossLanes) {
-            copy = PackedCopy{true, true, lanes, v.lane, v.row, v.rows, m.modeCount, m.modesRevision};
+        const bool stays = inPlace(copy, v, m);
+        if (!stays && v.lane == kAcrossLanes) {
+            copy = PackedCopy{true, true, false, lanes, v.lane, v.row, v.rows, m.modeCount, m.modesRevision};
             const std::int32_t n = m.modeCount;
             const std::size_t start = static_cast<std::size_t>(v.row) * lanes;
             for (std::int32_t j = 0; j < n; ++j) {
@@ -339,8 +351,8 @@ void StringRenderer::pack(const StringModel* models)
                 coefA2[start + j] = 0.0;
                 coefB[start + j] = 0.0;
             }
-        } else if (!inPlace) {
-            copy = PackedCopy{true, true, lanes, v.lane, v.row, v.rows, m.modeCount, m.modesRevision};
+        } else if (!stays) {
+            copy = PackedCopy{true, true, false, lanes, v.lane, v.row, v.rows, m.modeCount, m.modesRevision};
             const std::int32_t n = m.modeCount;
             for (std::int32_t j = 0; j < n; ++j) {
                 const std::size_t at = static_cast<std::size_t>(v.row + j) * lanes + v.lane;
@@ -374,25 +386,35 @@ void StringRenderer::clearRow(std::int32_t row, std::int32_t lane)
     coefB[at] = 0.0;
 }
 
-void StringRenderer::unpack(StringModel* models) const
+void StringRenderer::markNewerStates()
 {
-    for (std::int32_t i = 0; i < soloCount; ++i) {
-        StringModel& m = models[soloKeys[i]];
-        const std::size_t start = static_cast<std::size_t>(voices[soloKeys[i]].row) * lanes;
-        std::copy(stateCurrent.get() + start, stateCurrent.get() + start + m.modeCount, m.stateCurrent.get());
-        std::copy(statePrevious.get() + start, statePrevious.get() + start + m.modeCount, m.statePrevious.get());
-    }
-    for (std::int32_t lane = 0; lane < lanes; ++lane) {
-        for (std::int32_t i = 0; i < laneCount[lane]; ++i) {
-            const std::int32_t key = laneKeys[lane][i];
-            StringModel& m = models[key];
-            const Voice& v = voices[key];
-            for (std::int32_t j = 0; j < m.modeCount; ++j) {
-                const std::size_t at = static_cast<std::size_t>(v.row + j) * lanes + lane;
-                m.stateCurrent[j] = stateCurrent[at];
-                m.statePrevious[j] = statePrevious[at];
-            }
+    for (std::int32_t key = 0; key < kStrings; ++key) {
+        if (voices[key].role == Role::Packed) {
+            packed[key].newer = true;
         }
+    }
+}
+
+void StringRenderer::copyBack(StringModel& m, PackedCopy& copy) const
+{
+    if (copy.lane == kAcrossLanes) {
+        const std::size_t start = static_cast<std::size_t>(copy.row) * copy.lanes;
+        std::copy(stateCurrent.get() + start, stateCurrent.get() + start + copy.modeCount, m.stateCurrent.get());
+        std::copy(statePrevious.get() + start, statePrevious.get() + start + copy.modeCount, m.statePrevious.get());
+    } else {
+        for (std::int32_t j = 0; j < copy.modeCount; ++j) {
+            const std::size_t at = static_cast<std::size_t>(copy.row + j) * copy.lanes + copy.lane;
+            m.stateCurrent[j] = stateCurrent[at];
+            m.statePrevious[j] = statePrevious[at];
+        }
+    }
+    copy.newer = false;
+}
+
+void StringRenderer::syncStates(StringModel* models, std::int32_t key)
+{
+    if (key >= 0 && key < kStrings && packed[key].valid && packed[key].newer) {
+        copyBack(models[key], packed[key]);
     }
 }
 

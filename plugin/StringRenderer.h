@@ -42,6 +42,11 @@ public:
     void render(StringModel* models, const ExcitationWindow& window, float volume, float releaseTime, float* left,
                 float* right, std::int32_t frames, const RenderKernels& kernels);
 
+    // The states of a string that sounds in the pack live there from pass to pass; this
+    // brings key's back into its model, for whatever reads or rebuilds them (a refit) between
+    // two calls of render.
+    void syncStates(StringModel* models, std::int32_t key);
+
 private:
     enum class Role : std::uint8_t
     {
@@ -84,9 +89,9 @@ private:
 
         void place(std::int32_t i, std::int32_t* height);
     };
-    void pack(const StringModel* models);
+    void pack(StringModel* models);
     void clearRow(std::int32_t row, std::int32_t lane);
-    void unpack(StringModel* models) const;
+    void markNewerStates();
     // Into mix: frames [passFrame, passFrame + frames) of the pass, which start at blockFrame.
     void renderPiece(StringModel* models, const ExcitationWindow& window, std::int32_t blockFrame,
                      std::int32_t passFrame, std::int32_t frames, const RenderKernels& kernels);
@@ -101,12 +106,14 @@ private:
 
     Voice voices[kStrings];
     // Where each string was in the last pass's pack. A string in the same place with the same
-    // modes (modesRevision) still has its coefficients and states there: the pass unpacked the
-    // states into the string, and nothing else writes either copy.
+    // modes (modesRevision) still has its coefficients and states there, and nothing else
+    // writes that copy; its states there are the newer ones until they go home (copyBack:
+    // when the string leaves its place, or through syncStates).
     struct PackedCopy
     {
         bool valid = false;
         bool finite = true; // every coefB
+        bool newer = false; // the states here are newer than the model's
         std::int32_t lanes = 0;
         std::int32_t lane = 0;
         std::int32_t row = 0;
@@ -115,6 +122,8 @@ private:
         std::uint32_t revision = 0;
     };
     PackedCopy packed[kStrings];
+    bool inPlace(const PackedCopy& copy, const Voice& v, const StringModel& m) const;
+    void copyBack(StringModel& m, PackedCopy& copy) const;
     // Packed strings, by lane, in row order; kept while the same strings with the same rows
     // (lastOrder, lastRows) are packed.
     std::int32_t lanes = 4;        // of the kernels rendering
