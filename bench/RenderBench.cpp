@@ -3,8 +3,8 @@
 //   (b) program 1: 11 held keys asking 999 harmonics (the 20 kHz band keeps 665 modes);
 //   (c) all 128 strings releasing at once after a glissando, T60 2 s, 150 modes each;
 //   (d) nothing sounding;
-//   (e) program 1 at 999 harmonics, one to four held keys (21, 60, 40, 76: 247, 42, 104
-//       and 19 modes), a single note up to a small chord;
+//   (e) program 1 at 999 harmonics, one to four held keys (21, 60, 40, 76: 247, 42, 106
+//       and 20 modes), a single note up to a small chord;
 //   (f) program 0 at 10 harmonics, 11 held keys: short strings.
 // Every workload runs once with each build of the rendering kernels the processor runs
 // (scalar, sse2, avx2, avx512, forced in turn; the label marks the one chosen at load), and
