@@ -7,7 +7,7 @@ constexpr int kRowsPerStep = 6; // twelve of the sixteen registers hold states
 #else
 constexpr int kRowsPerStep = 2;
 #endif
-constexpr int kRowCostAlone = 20;
+constexpr int kRowCostAlone = 15;
 #define TENSORA_KERNELS_NAME "avx2"
 #include "plugin/RenderKernels.inc"
 

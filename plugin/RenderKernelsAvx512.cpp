@@ -8,7 +8,7 @@ constexpr int kRowsPerStep = 12; // 24 of the 32 registers hold states
 #else
 constexpr int kRowsPerStep = 3; // eight registers in all
 #endif
-constexpr int kRowCostAlone = 28;
+constexpr int kRowCostAlone = 20;
 #define TENSORA_KERNELS_NAME "avx512"
 #include "plugin/RenderKernels.inc"
 

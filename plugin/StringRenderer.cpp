@@ -175,7 +175,15 @@ bool StringRenderer::plan(StringModel* models, std::int32_t frames, std::int32_t
         }
         laneHeight[lane] = row;
     }
-    packRows = *std::max_element(laneHeight, laneHeight + lanes);
+    // The pack ends where the highest string's last mode does: the rows padding it to a whole
+    // step would only add silent modes.
+    packRows = 0;
+    for (std::int32_t lane = 0; lane < lanes; ++lane) {
+        if (laneCount[lane] > 0) {
+            const std::int32_t top = laneKeys[lane][laneCount[lane] - 1];
+            packRows = std::max(packRows, voices[top].row + models[top].modeCount);
+        }
+    }
 
     // A few strings may be cheaper alone, each across the lanes, one after the other: their
     // rows cost more each (their states are turned to sum them) but no lane idles.
@@ -209,7 +217,7 @@ bool StringRenderer::plan(StringModel* models, std::int32_t frames, std::int32_t
     boundaryCount = 0;
     for (std::int32_t i = 0; i < packed; ++i) {
         const Voice& v = voices[order[i]];
-        boundaries[boundaryCount++] = v.row + v.rows;
+        boundaries[boundaryCount++] = std::min(v.row + v.rows, packRows);
     }
     std::sort(boundaries, boundaries + boundaryCount);
     boundaryCount = static_cast<std::int32_t>(std::unique(boundaries, boundaries + boundaryCount) - boundaries);
@@ -482,7 +490,7 @@ void StringRenderer::renderPiece(StringModel* models, const ExcitationWindow& wi
                     continue;
                 }
                 const std::int32_t key = laneKeys[lane][cursor[lane]];
-                if (voices[key].row + voices[key].rows != end) {
+                if (std::min(voices[key].row + voices[key].rows, packRows) != end) {
                     continue;
                 }
                 // This lane's string is complete: its sums leave, the next string's start at +0.0.
