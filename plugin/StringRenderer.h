@@ -3,17 +3,22 @@
 // in key order, mode by mode), to the last bit; the work is arranged for speed:
 //
 // - The strings that sound for a whole pass (up to kPassFrames frames) are packed side by
-//   side, as many as the kernels have lanes (RenderKernels.h), each lane carrying strings one above the other: every string
-//   goes to the lane with the fewest rows so far, the longest first (for a few strings a
-//   short search looks for a more even spread), so that little of the pack is padding. A
-//   string's rows beyond its modes, and a lane's rows above its last string, are silent
-//   modes (coefficients and states 0): they add +0.0 to a sum that never is -0.0, which
-//   changes nothing.
+//   side, as many as the kernels have lanes (RenderKernels.h), each lane carrying strings
+//   one above the other: every string goes to the lane with the fewest rows so far, the
+//   longest first (for a few strings a short search looks for a more even spread), so that
+//   little of the pack is padding. A string's rows beyond its modes, and a lane's rows above
+//   its last string, are silent modes (coefficients and states 0): they add +0.0 to a sum
+//   that never is -0.0, which changes nothing. The pack ends at the highest string's last
+//   mode.
+// - Where that costs less (a few strings, one much longer than the rest), each string runs
+//   alone instead, its modes across the lanes (accumulateString).
 // - A pass runs in pieces of kPieceFrames frames. For each piece the kernel walks the pack in
 //   segments, between the rows where some lane's string ends; there that lane's sums are taken
 //   out and start again from +0.0 for the string above.
 // - A string whose release ends within the pass runs on its own, in the plain loop.
 // - Each string's frame sums become its share of the mix in key order, as in the plain loop.
+// - A string's states stay in the pack while it keeps its place there, and go back into its
+//   model when it leaves it, or through syncStates before a refit.
 //
 // Everything is made at construction (allocate); render allocates nothing.
 #pragma once
