@@ -111,7 +111,7 @@ std::int64_t firstAudibleFrame(const Wav& wav)
     return -1;
 }
 
-TEST_F(RenderTool, TensorasNotesStartOnTheirOwnFrameOnlyWhenBlocksEndAtEvents)
+TEST_F(RenderTool, TensorasNotesStartOnTheirOwnFrameWhateverTheBlocks)
 {
     if (kTensora.empty() || !fileExists(kTensora)) {
         GTEST_SKIP() << "Tensora.so is not built";
@@ -126,9 +126,9 @@ TEST_F(RenderTool, TensorasNotesStartOnTheirOwnFrameOnlyWhenBlocksEndAtEvents)
         {{}, 1001},
         {{"--block", "64"}, 1001},
         {{"--block", "16384"}, 1001},
-        {{"--fixed-blocks"}, 513}, // the block of frames 512 to 1023 starts the note on 512
+        {{"--fixed-blocks"}, 1001},
         {{"--fixed-blocks", "--block", "1000"}, 1001},
-        {{"--fixed-blocks", "--block", "300"}, 901},
+        {{"--fixed-blocks", "--block", "300"}, 1001},
     };
     for (const Case& c : cases) {
         std::string what = "options:";
