@@ -11,7 +11,7 @@ build_packages=(cmake g++ ninja-build pkg-config libsndfile1-dev libpng-dev libx
 package_packages=(dpkg-dev file)
 # The resource generator: Cairo and FreeType to draw, the Liberation fonts to draw with.
 resource_packages=(libcairo2-dev libfreetype-dev fonts-liberation2)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev binutils
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev binutils libfftw3-dev libsamplerate0-dev
                clang libclang-rt-14-dev g++-mingw-w64-i686
                amsynth ardour xvfb libxtst-dev x11-utils "${resource_packages[@]}"
                liblilv-dev lilv-utils sordi jalv jackd2)
