@@ -330,6 +330,19 @@ TEST_F(Lv2Play, EveryHostRateSoundsAsTheVstBuildAtThatRate)
     }
 }
 
+// A preset (its program control and every value) while strings ring: they fade out as a
+// VST 2.x host's setProgram lets them.
+TEST_F(Lv2Play, PresetWhileStringsRingFadesThemAsTheVstBuild)
+{
+    Lv2Instance lv2;
+    play(lv2, {{"the Piano preset, key 40 struck", 1024, {on(0, 40)}, {}, "urn:veldrake:tensora:preset:piano",
+                [](TestHost& v) { v.setProgram(1); }},
+               {"ringing", 640},
+               {"the Nylon preset while it rings", 512, {}, {}, "urn:veldrake:tensora:preset:b-nylon-string-247hz",
+                [](TestHost& v) { v.setProgram(0); }},
+               {"after the fade", 512}});
+}
+
 TEST_F(Lv2Play, DeactivationReleasesTheNotesAsASuspendDoes)
 {
     Lv2Instance lv2;
