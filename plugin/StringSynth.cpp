@@ -30,7 +30,6 @@ StringSynth::StringSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMa
     // told as by a switch.
     EditorPushes pushes;
     const ControlState state = initialControlState(&pushes);
-    fixedSampleRate = 44100;
     control.initialise(state);
     tellEditor(pushes);
 

@@ -105,7 +105,6 @@ protected:
     // thread, which never writes (a write is a system call, and the stream takes a lock).
     void reportFailedFits();
 
-    VstInt32 fixedSampleRate = 44100;
     VstInt32 channelPrograms[kNumChannels] = {};
     ControlStore control;
 
