@@ -17,7 +17,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTENSORA_WERR
 cmake --build "$build"
 
 if [ "${TENSORA_QUICK:-0}" != 1 ]; then
-  scripts/check-abi-i686.sh
+  scripts/check-abi-windows.sh
   scripts/check-windows.sh "$build"
   scripts/sanitize.sh
   scripts/fuzz.sh
