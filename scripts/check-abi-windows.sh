@@ -32,8 +32,18 @@ check_architecture() {
   [ "$arch" = x86_64 ] && pointer_size=8
 
   # The layouts first, alone, so that a broken one is reported as such.
-  printf '#include "platform/vst/VstAbi.h"\nstatic_assert(sizeof(void*) == %d, "not the target asked for");\n' \
-    "$pointer_size" | $win_prefix-g++-posix -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I "$root" -x c++ -
+  # VstIntPtr is pointer-sized although long is 32 bits on both Windows targets, and every
+  # function pointer is a C (cdecl) one.
+  "$win_prefix-g++-posix" -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I "$root" -x c++ - <<CXX
+#include <type_traits>
+#include "platform/vst/VstAbi.h"
+static_assert(sizeof(void*) == $pointer_size, "not the target asked for");
+static_assert(sizeof(VstIntPtr) == sizeof(void*) && sizeof(VstInt32) == 4);
+static_assert(std::is_same_v<audioMasterCallback,
+                             VstIntPtr(__cdecl*)(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float)>);
+static_assert(std::is_same_v<AEffectProcessProc, void(__cdecl*)(AEffect*, float**, float**, VstInt32)>);
+static_assert(std::is_same_v<VstPluginEntryProc, AEffect*(__cdecl*)(audioMasterCallback)>);
+CXX
 
   # The platform layer and a minimal module, through the project's own toolchain file.
   local project="$folder/project"

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Builds Tensora.dll for 32-bit and for 64-bit Windows and checks each the same way: what it
-# exports and imports and that it carries the editor's bitmaps (found under Wine as the
-# module finds them); what a host learns by asking it, the answers of Tensora.so; a fixed script played into it under Wine with a Windows build of our
-# render host of its architecture, compared sample by sample with the same script played
-# into the Linux build's Tensora.so; the processing thread, counted under Wine, never
-# allocating, freeing or waiting. Then the editor window: a Windows host opens a test
-# module's editor under Wine on a private X server, plays a mouse gesture into it with
-# window messages and checks what a Windows host relies on; the picture on its screen must
-# be its frame buffer, and that buffer the one the Linux build draws from the same gesture
-# under Xvfb. Last, Tensora.dll's own window plays the session the Linux build plays
-# (tests/editor_window/InstrumentSession.h): the parameters, the host calls and the picture
-# must be the same.
+# Builds Tensora.dll for 32-bit and for 64-bit Windows and checks each the same way, under
+# Wine, with Windows builds of our hosts of its architecture: what it exports and imports and
+# that it carries the editor's bitmaps (found as the module finds them); that it answers a
+# host's questions as the Linux build's Tensora.so does; that a fixed script played into it
+# renders what the same script renders from Tensora.so, sample by sample; and that its
+# processing thread, counted through the module's import table, never allocates, frees or
+# waits. Then the editor window: a Windows host opens a test module's editor on a private X
+# server, plays a mouse gesture into it with window messages and checks what a Windows host
+# relies on; the picture on its screen must be its frame buffer, and that buffer the one the
+# Linux build draws from the same gesture under Xvfb. Last, Tensora.dll's own window plays
+# the session the Linux build plays (tests/editor_window/InstrumentSession.h): the
+# parameters, the host calls and the picture must be the same.
 #   scripts/check-windows.sh [Linux build folder] [i686|x86_64 ...]   (default build, both)
 # TENSORA_WIN32_BUILD and TENSORA_WIN64_BUILD name the cross build folders (default
 # build-win32 and build-win64). Installs, with apt-get, the MinGW-w64 compilers and Wine

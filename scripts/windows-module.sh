@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034
 # Sourced by the scripts that build or ship the Windows modules: what each architecture's
 # build is called and made with, and the checks of a finished module (its machine type, its
 # exported names, the DLLs it needs), all read with objdump.
