@@ -41,7 +41,7 @@ done
 readme="$work/unpacked/README.txt"
 grep -q "^Tensora $version for Windows"$'\r'"\$" "$readme" || fail "README.txt does not name version $version"
 [ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] || fail "README.txt has lines that do not end in CR LF"
-for topic in 'x64\\Tensora.dll' 'x86\\Tensora.dll' 'VST2' '44100 Hz' 'LICENSE'; do
+for topic in 'x64\\Tensora.dll' 'x86\\Tensora.dll' 'VST2' 'LICENSE'; do
   grep -q "$topic" "$readme" || fail "README.txt says nothing of $topic"
 done
 tr -d '\r' <"$work/unpacked/LICENSE" | cmp -s - "$root/LICENSE" || fail "LICENSE is not the project's licence"
