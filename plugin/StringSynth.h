@@ -26,6 +26,7 @@
 #include "model/StringModel.h"
 #include "platform/os/ThreadIdentity.h"
 #include "platform/vst/AudioEffectX.h"
+#include "plugin/ControlChunk.h"
 #include "plugin/ControlStore.h"
 #include "plugin/RenderKernels.h"
 #include "plugin/StringProgram.h"
@@ -122,6 +123,11 @@ public:
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
     bool copyProgram(VstInt32 destination) override;
 
+    // Saved state (control side, any thread): the bank, or with isPreset the current program.
+    // The bytes handed out stay the plug-in's and valid until the next getChunk.
+    VstInt32 getChunk(void** data, bool isPreset) override;
+    VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+
     // Host notifications.
     void setSampleRate(float sampleRate) override;
     void setBlockSize(VstInt32 blockSize) override;
@@ -169,6 +175,9 @@ protected:
     static bool applyProgram(ControlState& s, EditorPushes& pushes, VstInt32 program);
     static bool applyRangeCommand(ControlState& s, EditorPushes& pushes, VstInt32 index);
     static void applyDisplayCommand(const ControlState& s, EditorPushes& pushes, VstInt32 index);
+    // A restored chunk, as a switch to its current program that then keeps every saved value.
+    static void applyChunk(ControlState& s, EditorPushes& pushes, const ChunkContents& contents);
+    static void pushWholeState(const ControlState& s, EditorPushes& pushes);
     static void fillPrograms(ControlState& s);
     static void markModels(ControlState& s) { ++s.modelsMarked; }
     // The voice count the audio side is to give its note list (last + 1 voices).
@@ -183,6 +192,9 @@ protected:
     VstInt32 fixedSampleRate = 44100;
     VstInt32 channelPrograms[kNumChannels] = {};
     ControlStore control;
+    // What getChunk hands out, one buffer per form.
+    std::uint8_t bankChunk[kBankChunkSize] = {};
+    std::uint8_t programChunk[kProgramChunkSize] = {};
 
     // ---- audio side: only the processing thread touches these -----------------------------
     // Takes the newest control record, if it changed since the last call.
