@@ -139,7 +139,8 @@ void writeRecord(Writer& w, const StringProgram& p)
     w.bytes(name, sizeof name);
 }
 
-// A name must end within its field; the bytes after its end are cleared.
+// A name ends within its field and is followed by zeros only, as it is written: so a chunk
+// taken comes back from getChunk byte for byte.
 bool readRecord(Reader& r, StringProgram& p)
 {
     readValues(r, p);
@@ -149,8 +150,12 @@ bool readRecord(Reader& r, StringProgram& p)
     if (r.failed || length == sizeof name) {
         return false;
     }
-    std::memset(p.name, 0, sizeof p.name);
-    std::memcpy(p.name, name, length);
+    for (std::size_t i = length; i < sizeof name; ++i) {
+        if (name[i] != '\0') {
+            return false;
+        }
+    }
+    std::memcpy(p.name, name, sizeof name);
     return true;
 }
 

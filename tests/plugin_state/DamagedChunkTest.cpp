@@ -50,10 +50,10 @@ std::vector<Damage> damages()
         list.push_back({"a body size one too large", form, [](Bytes& b) { putU32(b, 12, getU32(b, 12) + 1); reseal(b); }});
         list.push_back({"a body size one too small", form, [](Bytes& b) { putU32(b, 12, getU32(b, 12) - 1); reseal(b); }});
         list.push_back({"a huge body size", form, [](Bytes& b) { putU32(b, 12, 0xFFFFFFFFu); reseal(b); }});
-        list.push_back({"one byte more than the body size says", form, [](Bytes& b) { b.insert(b.end() - 4, 0); reseal(b); }});
+        list.push_back({"one byte more than the body size says", form, [](Bytes& b) { b.push_back(0); reseal(b); }});
         list.push_back({"a wrong checksum", form, [](Bytes& b) { b.back() ^= 1; }});
         list.push_back({"a changed value under the old checksum", form, [](Bytes& b) { b[record(kProgram) + 3] ^= 0x10; }});
-        list.push_back({"no checksum", form, [](Bytes& b) { b.resize(b.size() - 4); }});
+        list.push_back({"no checksum", form, [](Bytes& b) { b.erase(b.end() - std::min<std::ptrdiff_t>(4, std::ssize(b)), b.end()); }});
         for (bool inRecord : {false, true}) {
             const auto at = [&](const char* what, std::size_t field, auto set) {
                 list.push_back(value(what, form, inRecord, field, set));
@@ -92,6 +92,8 @@ std::vector<Damage> damages()
         }
         list.push_back(value("a name without its end", form, true, layout::kName,
                              [](Bytes& b, std::size_t o) { std::memset(&b[o], 'n', 24); }));
+        list.push_back(value("bytes after a name's end", form, true, layout::kName + 23,
+                             [](Bytes& b, std::size_t o) { b[o] = 'z'; }));
     }
     list.push_back({"current program 3", kBank, [](Bytes& b) { putU32(b, 16, 3); reseal(b); }});
     list.push_back({"current program -1", kBank, [](Bytes& b) { putU32(b, 16, 0xFFFFFFFFu); reseal(b); }});
