@@ -19,6 +19,8 @@ class InspectableSynth : public StringSynth
 {
 public:
     explicit InspectableSynth(audioMasterCallback host = host24) : StringSynth(host) {}
+    using StringSynth::handleNoteOff;
+    using StringSynth::handleNoteOn;
 
     std::vector<VstInt32> notes() const
     {
@@ -32,6 +34,9 @@ public:
         control.read(s);
         return s;
     }
+
+    // Moves with every change the control side publishes.
+    std::uint64_t stateWord() const { return control.newest(); }
 
     void useKernels(const RenderKernels& chosen) { kernels = &chosen; }
     const RenderKernels& kernelsInUse() const { return *kernels; }

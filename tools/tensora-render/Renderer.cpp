@@ -133,6 +133,7 @@ Renderer::~Renderer()
 bool Renderer::start(const std::optional<std::string>& program, const std::vector<ParameterSetting>& settings,
                      bool force, std::string& error)
 {
+    refusedRequest_ = false;
     if (effect_->numOutputs < 1) {
         error = "the plug-in has no audio outputs";
         return false;
@@ -158,12 +159,14 @@ bool Renderer::start(const std::optional<std::string>& program, const std::vecto
         }
     }
     if (program && !selectProgram(*program, error)) {
+        refusedRequest_ = true;
         return false;
     }
     settings_.clear();
     for (const ParameterSetting& setting : settings) {
         int index;
         if (!resolveParameter(plugin_, setting.parameter, index, error)) {
+            refusedRequest_ = true;
             return false;
         }
         settings_.emplace_back(index, setting.value);

@@ -37,8 +37,9 @@ struct SnapshotOptions
     std::string output = "tensora-snapshot.png";
     std::vector<SnapshotAction> actions;
     int scale = 1; // each pixel written as scale x scale, for a closer look
-    bool list = false;
+    bool list = false; // after the actions
     bool help = false;
+    bool version = false;
 };
 
 // On failure returns false with a one-line reason in error.

@@ -12,7 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/ControlState.h"
+#include "control/ControlChanges.h"
+#include "control/ControlState.h"
 
 enum class ChunkForm : std::uint32_t
 {
@@ -47,10 +48,14 @@ std::size_t encodeChunk(const ControlState& state, ChunkForm form, std::uint8_t*
 // intact chunk of this version or an older one whose every value the instrument can hold.
 bool decodeChunk(const std::uint8_t* bytes, std::size_t size, ChunkForm form, ChunkContents& contents);
 
-// The working copy of a state as a program record (its name left empty), and back. The
-// voice count is not written back: the audio side must be asked to resize its note list.
+// The working copy of a state as a program record (its name left empty).
 StringProgram workingProgram(const ControlState& state);
-void setWorkingValues(ControlState& state, const StringProgram& working);
+
+// A restored chunk as a change of the state: a switch to the saved program (voices, window,
+// strings and whatever else a switch sets in motion), after which every saved value and
+// range is put back exactly. The state then keeps itself through a selection of the same
+// program until the sound next changes (restoredAsIs). Tells the window all it shows.
+void applyChunk(ControlState& state, EditorPushes& pushes, const ChunkContents& contents);
 
 // CRC-32 (the polynomial of zlib and PNG) of the bytes.
 std::uint32_t chunkChecksum(const std::uint8_t* bytes, std::size_t size);

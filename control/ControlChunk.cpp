@@ -1,21 +1,28 @@
-#include "plugin/ControlChunk.h"
+#include "control/ControlChunk.h"
 
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+
+#include "control/ParameterTable.h"
 
 namespace {
 
 constexpr std::uint8_t kMagic[4] = {'T', 'n', 's', 'r'};
 
-// Limits a state can reach through the parameters; anything outside them is damage.
-constexpr double kPositionMin = 0.05;
-constexpr double kPositionMax = 0.95;
-constexpr std::int32_t kCountMin = 1;
-constexpr std::int32_t kCountMax = 999;
-constexpr std::int32_t kLastVoiceMax = 10;
-constexpr std::int32_t kExcitationTypes = 4;
+// Limits a state can reach through the parameters; anything outside them is damage. A count
+// is truncated from below its upper end, a voice count is the last voice index plus one.
+constexpr double kPositionMin = kParameters[kParamExcitationPoint].lower;
+constexpr double kPositionMax = kParameters[kParamExcitationPoint].upper;
+constexpr std::int32_t kCountMin = static_cast<std::int32_t>(kParameters[kParamExcitationLength].lower);
+constexpr std::int32_t kCountMax = static_cast<std::int32_t>(kParameters[kParamExcitationLength].upper) - 1;
+constexpr std::int32_t kLastVoiceMax = static_cast<std::int32_t>(kParameters[kParamVoices].upper) - 1;
+constexpr std::int32_t kExcitationTypes = std::size(kExcitationTypeIndicator);
+static_assert(kParameters[kParamRecordPoint].lower == kPositionMin && kParameters[kParamRecordPoint].upper == kPositionMax);
+static_assert(kParameters[kParamHarmonicCount].lower == kParameters[kParamExcitationLength].lower &&
+              kParameters[kParamHarmonicCount].upper == kParameters[kParamExcitationLength].upper);
 
 class Writer
 {
@@ -92,8 +99,8 @@ private:
 
 void writeValues(Writer& w, const StringProgram& p)
 {
-    for (double v : {p.youngsModulus, p.momentOfInertia, p.crossSectionArea, p.massDensity, p.tension,
-                     p.independentDamping, p.dependentDamping, p.length, p.excitationPoint, p.recordPoint}) {
+    for (double v : {p.physics.youngsModulus, p.physics.momentOfInertia, p.physics.crossSectionArea, p.physics.massDensity, p.physics.tension,
+                     p.physics.independentDamping, p.physics.dependentDamping, p.physics.length, p.physics.excitationPoint, p.physics.recordPoint}) {
         w.f64(v);
     }
     w.i32(p.excitationFunction);
@@ -112,8 +119,8 @@ void writeValues(Writer& w, const StringProgram& p)
 
 void readValues(Reader& r, StringProgram& p)
 {
-    for (double* v : {&p.youngsModulus, &p.momentOfInertia, &p.crossSectionArea, &p.massDensity, &p.tension,
-                      &p.independentDamping, &p.dependentDamping, &p.length, &p.excitationPoint, &p.recordPoint}) {
+    for (double* v : {&p.physics.youngsModulus, &p.physics.momentOfInertia, &p.physics.crossSectionArea, &p.physics.massDensity, &p.physics.tension,
+                      &p.physics.independentDamping, &p.physics.dependentDamping, &p.physics.length, &p.physics.excitationPoint, &p.physics.recordPoint}) {
         *v = r.f64();
     }
     p.excitationFunction = r.i32();
@@ -168,13 +175,13 @@ bool positive(double v)
 // positions on the string's inner 90 %, counts and types in their ranges, ordered ranges.
 bool holdable(const StringProgram& p)
 {
-    for (double v : {p.youngsModulus, p.momentOfInertia, p.crossSectionArea, p.massDensity, p.tension,
-                     p.independentDamping, p.dependentDamping, p.length}) {
+    for (double v : {p.physics.youngsModulus, p.physics.momentOfInertia, p.physics.crossSectionArea, p.physics.massDensity, p.physics.tension,
+                     p.physics.independentDamping, p.physics.dependentDamping, p.physics.length}) {
         if (!positive(v)) {
             return false;
         }
     }
-    for (double v : {p.excitationPoint, p.recordPoint}) {
+    for (double v : {p.physics.excitationPoint, p.physics.recordPoint}) {
         if (!(v >= kPositionMin && v <= kPositionMax)) {
             return false;
         }
@@ -215,16 +222,7 @@ std::uint32_t chunkChecksum(const std::uint8_t* bytes, std::size_t size)
 StringProgram workingProgram(const ControlState& s)
 {
     StringProgram p{};
-    p.youngsModulus = s.youngsModulus;
-    p.momentOfInertia = s.momentOfInertia;
-    p.crossSectionArea = s.crossSectionArea;
-    p.massDensity = s.massDensity;
-    p.tension = s.tension;
-    p.independentDamping = s.independentDamping;
-    p.dependentDamping = s.dependentDamping;
-    p.length = s.length;
-    p.excitationPoint = s.excitationPoint;
-    p.recordPoint = s.recordPoint;
+    p.physics = s.physics;
     p.excitationFunction = s.excitationFunction;
     p.excitationLength = s.excitationLength;
     p.harmonicCount = s.harmonicCount;
@@ -236,18 +234,13 @@ StringProgram workingProgram(const ControlState& s)
     return p;
 }
 
+namespace {
+
+// The working copy from a record, all but the voice count, which the audio side must be
+// asked to resize its note list for.
 void setWorkingValues(ControlState& s, const StringProgram& p)
 {
-    s.youngsModulus = p.youngsModulus;
-    s.momentOfInertia = p.momentOfInertia;
-    s.crossSectionArea = p.crossSectionArea;
-    s.massDensity = p.massDensity;
-    s.tension = p.tension;
-    s.independentDamping = p.independentDamping;
-    s.dependentDamping = p.dependentDamping;
-    s.length = p.length;
-    s.excitationPoint = p.excitationPoint;
-    s.recordPoint = p.recordPoint;
+    s.physics = p.physics;
     s.excitationFunction = p.excitationFunction;
     s.excitationLength = p.excitationLength;
     s.harmonicCount = p.harmonicCount;
@@ -255,6 +248,60 @@ void setWorkingValues(ControlState& s, const StringProgram& p)
     s.t60 = p.t60;
     std::memcpy(s.lowerBound, p.lowerBound, sizeof s.lowerBound);
     std::memcpy(s.upperBound, p.upperBound, sizeof s.upperBound);
+}
+
+void putRecords(ControlState& s, const ChunkContents& contents)
+{
+    if (contents.form == ChunkForm::BANK) {
+        std::memcpy(s.programs, contents.programs, sizeof s.programs);
+        s.curProgram = contents.curProgram;
+    } else {
+        s.programs[s.curProgram] = contents.programs[0];
+    }
+}
+
+// What a program switch tells the window, from the values as they are.
+void pushWholeState(const ControlState& s, EditorPushes& pushes)
+{
+    const auto value = [&](std::int32_t index) {
+        pushes.parameter(index, readShownValue(s, index));
+        pushes.control(index, readParameter(s, index));
+    };
+    for (std::int32_t index : {kParamYoungsModulus, kParamMomentOfInertia, kParamCrossSectionArea, kParamMassDensity,
+                               kParamTension}) {
+        value(index);
+    }
+    for (std::int32_t command = kDisplayCommandFirst; command <= kDisplayCommandLast; ++command) {
+        applyDisplayCommand(s, pushes, command);
+    }
+    value(kParamIndependentDamping);
+    value(kParamDependentDamping);
+    for (std::int32_t index : {kParamExcitationPoint, kParamRecordPoint, kParamHarmonicCount, kParamExcitationLength,
+                               kParamExcitationFunction, kParamVolume, kParamVoices, kParamT60}) {
+        if (kParameters[index].format != DisplayFormat::none) {
+            pushes.parameter(index, readShownValue(s, index));
+        }
+        pushes.control(index, readParameter(s, index));
+    }
+}
+
+} // namespace
+
+void applyChunk(ControlState& s, EditorPushes& pushes, const ChunkContents& contents)
+{
+    putRecords(s, contents);
+    EditorPushes switchPushes;
+    applyProgram(s, switchPushes, s.curProgram);
+    // The switch passed the values through single precision and dropped the ranges the
+    // borders page set: the saved ones come back exactly.
+    putRecords(s, contents);
+    setWorkingValues(s, contents.working);
+    if (contents.working.lastVoice != s.lastVoice) {
+        requestVoices(s, contents.working.lastVoice);
+    }
+    markModels(s);
+    s.restoredAsIs = true;
+    pushWholeState(s, pushes);
 }
 
 std::size_t encodeChunk(const ControlState& s, ChunkForm form, std::uint8_t* out)
