@@ -325,12 +325,16 @@ bool StringRenderer::inPlace(const PackedCopy& copy, const Voice& v, const Strin
 
 void StringRenderer::pack(StringModel* models)
 {
-    // The states of strings that leave their place go home before anything is overwritten.
+    // The states of strings that leave their place go home before anything is overwritten;
+    // not where the modes were rebuilt or the states replaced since (modesRevision moved):
+    // whatever did that took the states it wanted through syncStates.
     for (std::int32_t key = 0; key < kStrings; ++key) {
         PackedCopy& copy = packed[key];
-        if (copy.valid && copy.newer && !inPlace(copy, voices[key], models[key])) {
+        if (copy.valid && copy.newer && copy.revision == models[key].modesRevision &&
+            !inPlace(copy, voices[key], models[key])) {
             copyBack(models[key], copy);
         }
+        copy.newer = copy.newer && copy.revision == models[key].modesRevision;
     }
     finiteInputs = true;
     for (std::int32_t key = 0; key < kStrings; ++key) {
