@@ -37,7 +37,7 @@ constexpr int kWindowHeight = 300;
 inline const std::array<PanelLabel, 15>& panelLabels()
 {
     static const std::array<PanelLabel, 15> labels{{
-        {"YOUNGS", "MODULUS", {35, 7, 86, 24}, 61},
+        {"YOUNG\u2019S", "MODULUS", {35, 7, 86, 24}, 61},
         {"MASS", "DENSITY", {108, 7, 151, 24}, 131},
         {"CROSS SECTION", "AREA", {158, 7, 242, 24}, 201},
         {"MOMENT", "OF INERTIA", {241, 7, 299, 24}, 271},
