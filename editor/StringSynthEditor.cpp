@@ -13,6 +13,8 @@
 #include "platform/gui/CParamDisplay.h"
 #include "platform/gui/CSplashScreen.h"
 #include "platform/gui/CVerticalSlider.h"
+#include "platform/gui/PlatformWindow.h"
+#include "platform/gui/UiScale.h"
 
 using namespace EditorLayout;
 
@@ -119,18 +121,78 @@ bool StringSynthEditor::open(void* ptr)
         close();
         return false; // a window needs a parent to live in
     }
-    return build(ptr);
+    return build(ptr, true);
 }
 
 bool StringSynthEditor::openWithoutWindow()
 {
-    return build(nullptr);
+    return build(nullptr, false);
 }
 
-bool StringSynthEditor::build(void* parent)
+int StringSynthEditor::chooseScale(void* parent, bool systemScale) const
+{
+    UiScaleSources sources;
+    sources.host = hostScaleFactor;
+    if (systemScale) {
+        // Asked only when the host said nothing: on X11 this opens a connection.
+        sources.system = hostScaleFactor != 0.0f ? 0.0 : PlatformWindow::systemScale(parent);
+        sources.user = userUiScale();
+    }
+    return chooseUiScale(sources);
+}
+
+bool StringSynthEditor::getRect(ERect** rect)
+{
+    if (frame == nullptr) {
+        scale = chooseScale(nullptr, true);
+    }
+    this->rect.right = static_cast<short>(toPixels(kWidth, scale));
+    this->rect.bottom = static_cast<short>(toPixels(kHeight, scale));
+    return AEffGUIEditor::getRect(rect);
+}
+
+bool StringSynthEditor::setScaleFactor(float factor)
+{
+    hostScaleFactor = factor;
+    if (frame != nullptr) {
+        applyScale(chooseScale(systemWindow, systemWindow != nullptr));
+    } else {
+        scale = chooseScale(nullptr, false);
+    }
+    return true;
+}
+
+void StringSynthEditor::systemScaleChanged(double factor)
+{
+    if (frame != nullptr && hostScaleFactor == 0.0f) {
+        UiScaleSources sources;
+        sources.system = factor;
+        sources.user = userUiScale();
+        applyScale(chooseUiScale(sources));
+    }
+}
+
+void StringSynthEditor::applyScale(int scalePercent)
+{
+    if (scalePercent == scale) {
+        return;
+    }
+    scale = scalePercent;
+    rect.right = static_cast<short>(toPixels(kWidth, scale));
+    rect.bottom = static_cast<short>(toPixels(kHeight, scale));
+    frame->setScale(scale);
+    if (effect != nullptr) {
+        effect->sizeWindow(rect.right, rect.bottom);
+    }
+}
+
+bool StringSynthEditor::build(void* parent, bool systemScale)
 {
     close(); // a second open without a close starts afresh
     AEffGUIEditor::open(parent);
+    scale = chooseScale(parent, systemScale);
+    rect.right = static_cast<short>(toPixels(kWidth, scale));
+    rect.bottom = static_cast<short>(toPixels(kHeight, scale));
 
     const BitmapReference background(kBackgroundBitmap);
     const BitmapReference knobBitmap(kKnobBitmap);
@@ -152,7 +214,7 @@ bool StringSynthEditor::build(void* parent)
         }
     }
 
-    frame = new (std::nothrow) CFrame(CRect{0, 0, kWidth, kHeight}, parent, this);
+    frame = new (std::nothrow) CFrame(CRect{0, 0, kWidth, kHeight}, parent, this, scale);
     if (frame == nullptr || (parent != nullptr && !frame->hasWindow())) {
         delete frame;
         frame = nullptr;

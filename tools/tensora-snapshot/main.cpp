@@ -33,9 +33,10 @@ int fail(const std::string& message, int code = 1)
 
 // Here rather than with the demo, which the toolkit's tests link with fake bitmaps: the
 // editor brings the plug-in and the module's own bitmaps.
-std::unique_ptr<SnapshotScene> makeScene(SnapshotSceneKind kind, std::string& error)
+std::unique_ptr<SnapshotScene> makeScene(SnapshotSceneKind kind, std::string& error, int uiScalePercent)
 {
-    return kind == SnapshotSceneKind::editor ? makeEditorScene(error) : makeDemoScene(error);
+    return kind == SnapshotSceneKind::editor ? makeEditorScene(error, uiScalePercent)
+                                             : makeDemoScene(error, uiScalePercent);
 }
 
 int main(int argc, char** argv)
@@ -49,7 +50,7 @@ int main(int argc, char** argv)
         std::fputs(snapshotUsage(), stdout);
         return 0;
     }
-    std::unique_ptr<SnapshotScene> scene = makeScene(options.scene, error);
+    std::unique_ptr<SnapshotScene> scene = makeScene(options.scene, error, options.uiScale);
     if (scene == nullptr) {
         return fail(error);
     }
