@@ -93,7 +93,7 @@ if [ ! -f "$linux_build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTENSORA_WERROR=ON >/dev/null
 fi
 cmake --build "$linux_build" --target Tensora tensora_wine_render tensora_raw_compare tensora_editor_dispatch_tests \
-  tensora_editor_window_tests ||
+  tensora_editor_window_tests tensora_scaled_window_tests ||
   fail "the Linux build in $linux_build has no render host (configured without tests?)"
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tensora-wine.XXXXXX")"
@@ -158,3 +158,19 @@ cmp -s wine-session.txt linux-session.txt ||
 cmp -s wine-session.raw linux-session.raw ||
   fail "Tensora.dll's window under Wine shows another picture than Tensora.so's ($(differing_bytes wine-session.raw linux-session.raw) bytes differ)"
 echo "check-windows: Tensora.dll's window under Wine ends the session with the parameters, host calls and picture of Tensora.so's; $((SECONDS - started)) s"
+
+echo "== the instrument's window at 200 % under Wine: the same clicks at doubled coordinates"
+wineserver -k >/dev/null 2>&1 || true
+timeout -k 10 300 "$with_xvfb" -- sh -c \
+  'wine WineInstrument.exe Tensora.dll wine-session-2x 2; status=$?; wineserver -k; exit $status' \
+  </dev/null || fail "the instrument's window at 200 % failed its checks under Wine (status $?)"
+timeout -k 10 120 "$with_xvfb" -- env TENSORA_EDITOR_SESSION="$scratch/linux-session-2x" \
+  "$linux_build/tests/editor_window/tensora_scaled_window_tests" --gtest_filter='*TheHostsScaleMessage*' \
+  </dev/null >linux-session-2x.log 2>&1 || { cat linux-session-2x.log >&2; fail "the window at 200 % failed under Xvfb"; }
+cmp -s wine-session-2x.txt linux-session.txt ||
+  fail "Tensora.dll at 200 % ends the session otherwise than at 100 %: $(diff linux-session.txt wine-session-2x.txt | head -n 20 | tr '\n' ' ')"
+cmp -s linux-session-2x.txt linux-session.txt ||
+  fail "Tensora.so at 200 % ends the session otherwise than at 100 %: $(diff linux-session.txt linux-session-2x.txt | head -n 20 | tr '\n' ' ')"
+cmp -s wine-session-2x.raw linux-session-2x.raw ||
+  fail "Tensora.dll's window at 200 % shows another picture than Tensora.so's ($(differing_bytes wine-session-2x.raw linux-session-2x.raw) bytes differ)"
+echo "check-windows: at 200 % both windows end the session as at 100 %, with the same 800 x 600 picture; $((SECONDS - started)) s"

@@ -7,8 +7,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -142,6 +144,23 @@ protected:
         return {0, 0, attributes.width, attributes.height};
     }
 
+    std::vector<std::uint32_t> screen(Window window, int width, int height)
+    {
+        Display* display = x11->display();
+        XSync(display, False);
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+        if (XImage* shot = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap)) {
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    pixels[static_cast<std::size_t>(y) * width + x] =
+                        0xff000000u | static_cast<std::uint32_t>(XGetPixel(shot, x, y) & 0xffffff);
+                }
+            }
+            XDestroyImage(shot);
+        }
+        return pixels;
+    }
+
     bool shows(Window window, const FrameBuffer& expected)
     {
         return idleUntil(
@@ -199,17 +218,33 @@ TEST_F(ScaledWindowTest, TheHostsScaleMessageOpensItAtTwiceTheSizeAndItWorksAsAt
     // The session of the 100 % tests, every position doubled: the same parameters as the
     // window at 100 % ends with, the same picture as the 200 % one in memory.
     ReferenceWindow single(1.0f);
+    host.clearCalls();
     for (const SessionStep& step : instrumentSession()) {
         playDoubled(step);
         single.play(step);
         doubled.play(step);
     }
+    float parameters[16];
     for (VstInt32 i = 0; i < 16; ++i) {
-        EXPECT_EQ(host.getParameter(i), single.getParameter(i)) << "parameter " << i;
+        parameters[i] = host.getParameter(i);
+        EXPECT_EQ(parameters[i], single.getParameter(i)) << "parameter " << i;
     }
     EXPECT_EQ(host.getParameter(10), 0.3f); // the type key at (400, 334) took
     EXPECT_GT(host.getParameter(0), 0.5f);  // the knob dragged over 60 pixels turned
     EXPECT_TRUE(shows(window, doubled.pixels()));
+
+    // For the Windows build's session at 200 % (scripts/check-windows.sh): its outcome,
+    // written to TENSORA_EDITOR_SESSION + .txt and .raw.
+    if (const char* stem = std::getenv("TENSORA_EDITOR_SESSION")) {
+        std::vector<SessionCall> calls;
+        for (const HostCall& call : host.calls()) {
+            if (call.opcode == audioMasterAutomate || call.opcode == audioMasterBeginEdit ||
+                call.opcode == audioMasterEndEdit) {
+                calls.push_back({call.opcode, call.index, call.opt});
+            }
+        }
+        EXPECT_TRUE(writeSessionFiles(stem, sessionReport(parameters, calls), screen(window, 800, 600)));
+    }
     host.dispatch(effEditClose);
 }
 
