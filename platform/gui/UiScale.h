@@ -1,8 +1,8 @@
 // The scales the window is drawn at. The window lays itself out in logical pixels (the
 // 400 x 300 of its layout) and draws through one of these scales, in percent: a logical
 // coordinate c falls on pixel floor(c x scale / 100), so that neighbouring rectangles still
-// meet without a gap at 150 %, and a pixel p of the window lies at logical floor(p x 100 /
-// scale). The bitmaps and the small font are drawn for each of them.
+// meet without a gap at 150 %, and a pixel of the window belongs to the logical coordinate
+// whose pixels hold it. The bitmaps and the small font are drawn for each of them.
 #pragma once
 
 #include "platform/gui/GuiTypes.h"
@@ -25,9 +25,10 @@ constexpr CRect toPixels(const CRect& r, int scalePercent)
     return {toPixels(r.left, scalePercent), toPixels(r.top, scalePercent), toPixels(r.right, scalePercent),
             toPixels(r.bottom, scalePercent)};
 }
+// The logical coordinate whose pixels hold this one: the largest c with toPixels(c) <= p.
 constexpr CCoord toLogical(CCoord pixels, int scalePercent)
 {
-    return floorDiv(static_cast<long long>(pixels) * 100, scalePercent);
+    return -floorDiv(-(static_cast<long long>(pixels) + 1) * 100, scalePercent) - 1;
 }
 constexpr CPoint toLogical(const CPoint& p, int scalePercent)
 {
