@@ -5,6 +5,10 @@
 #include <memory>
 #include <new>
 
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -41,17 +45,22 @@ public:
         XStoreName(display, window, title);
         deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
         XSetWMProtocols(display, window, &deleteWindow, 1);
-        if (XSizeHints* hints = XAllocSizeHints()) {
-            hints->flags = PMinSize | PMaxSize;
-            hints->min_width = hints->max_width = width;
-            hints->min_height = hints->max_height = height;
-            XSetWMNormalHints(display, window, hints);
-            XFree(hints);
-        }
+        setSizeHints(width, height);
         XMapWindow(display, window);
         XSync(display, False);
         closeAsked = false;
         return true;
+    }
+
+    // The editor's scale changed: the window takes its new size.
+    void resize(int width, int height)
+    {
+        if (display == nullptr) {
+            return;
+        }
+        setSizeHints(width, height);
+        XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(display, False);
     }
 
     void destroy()
@@ -82,6 +91,17 @@ public:
     }
 
 private:
+    void setSizeHints(int width, int height)
+    {
+        if (XSizeHints* hints = XAllocSizeHints()) {
+            hints->flags = PMinSize | PMaxSize;
+            hints->min_width = hints->max_width = width;
+            hints->min_height = hints->max_height = height;
+            XSetWMNormalHints(display, window, hints);
+            XFree(hints);
+        }
+    }
+
     Display* display = nullptr;
     Window window = 0;
     Atom deleteWindow = 0;
@@ -101,11 +121,16 @@ public:
     int idle();
     int show();
     int hide();
+    // ui:scaleFactor among options (the host's, at instantiation or later): handed to the
+    // editor as a VST 2.x host hands its scale.
+    void takeOptions(const LV2_Options_Option* options);
 
     static VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                               void* ptr, float opt);
     bool stepAllowed(VstInt32 command) const;
     void stepTaken(VstInt32 command);
+    // The editor asks for another size (its scale changed): the host's window, or ours.
+    void sizeWindow(int width, int height);
 
 private:
     explicit Lv2Ui(const Lv2UiInfo& info) : info(info) {}
@@ -137,6 +162,8 @@ private:
     void* parent = nullptr;
     const LV2UI_Resize* resize = nullptr;
     const LV2UI_Touch* touch = nullptr;
+    LV2_URID scaleFactorKey = 0; // 0 without the host's urid:map
+    LV2_URID floatType = 0;
     bool editorOpen = false;
     TopLevelWindow topLevel;
     ERect size{0, 0, 0, 0};
@@ -184,6 +211,18 @@ bool Lv2Ui::start(const LV2_Feature* const* features)
             resize = static_cast<const LV2UI_Resize*>((*f)->data);
         } else if (std::strcmp((*f)->URI, LV2_UI__touch) == 0) {
             touch = static_cast<const LV2UI_Touch*>((*f)->data);
+        } else if (std::strcmp((*f)->URI, LV2_URID__map) == 0 && (*f)->data != nullptr) {
+            const auto* map = static_cast<const LV2_URID_Map*>((*f)->data);
+            if (map->map != nullptr) {
+                scaleFactorKey = map->map(map->handle, LV2_UI__scaleFactor);
+                floatType = map->map(map->handle, LV2_ATOM__Float);
+            }
+        }
+    }
+    const LV2_Options_Option* options = nullptr;
+    for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f) {
+        if ((*f)->URI != nullptr && std::strcmp((*f)->URI, LV2_OPTIONS__options) == 0) {
+            options = static_cast<const LV2_Options_Option*>((*f)->data);
         }
     }
 
@@ -200,6 +239,7 @@ bool Lv2Ui::start(const LV2_Feature* const* features)
     }
     effect->user = this;
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+    takeOptions(options); // before the size is asked
     if (!controls.start(*info.plugin, effect)) {
         return false;
     }
@@ -306,6 +346,29 @@ int Lv2Ui::show()
     return 0;
 }
 
+void Lv2Ui::takeOptions(const LV2_Options_Option* options)
+{
+    for (const LV2_Options_Option* o = options; o != nullptr && o->key != 0; ++o) {
+        if (scaleFactorKey != 0 && o->key == scaleFactorKey && o->type == floatType && o->size == sizeof(float) &&
+            o->value != nullptr) {
+            float factor = 0.0f;
+            std::memcpy(&factor, o->value, sizeof factor);
+            effect->dispatcher(effect, effVendorSpecific, kWindowScaleIndex, kWindowScaleValue, nullptr, factor);
+        }
+    }
+}
+
+void Lv2Ui::sizeWindow(int width, int height)
+{
+    size.right = static_cast<short>(size.left + width);
+    size.bottom = static_cast<short>(size.top + height);
+    if (topLevel.exists()) {
+        topLevel.resize(width, height);
+    } else if (resize != nullptr && resize->ui_resize != nullptr) {
+        resize->ui_resize(resize->handle, width, height);
+    }
+}
+
 int Lv2Ui::hide()
 {
     // Only the window show() made goes; an editor in the host's window stays until cleanup.
@@ -315,7 +378,7 @@ int Lv2Ui::hide()
     return 0;
 }
 
-VstIntPtr VSTCALLBACK Lv2Ui::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr /*value*/,
+VstIntPtr VSTCALLBACK Lv2Ui::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                           void* /*ptr*/, float opt)
 {
     Lv2Ui* ui = uiOf(effect); // null while the plug-in object is being made
@@ -327,6 +390,12 @@ VstIntPtr VSTCALLBACK Lv2Ui::hostCallback(AEffect* effect, VstInt32 opcode, VstI
             ui->automated(index, opt);
         }
         return 0;
+    case audioMasterSizeWindow:
+        if (ui == nullptr || index <= 0 || value <= 0 || index > 0x7FFF || value > 0x7FFF) {
+            return 0;
+        }
+        ui->sizeWindow(index, static_cast<int>(value));
+        return 1;
     case audioMasterBeginEdit:
     case audioMasterEndEdit:
         if (ui == nullptr || ui->touch == nullptr || ui->touch->touch == nullptr) {
@@ -495,8 +564,21 @@ int hide(LV2UI_Handle ui)
     return static_cast<Lv2Ui*>(ui)->hide();
 }
 
+// Options the host sets later: ui:scaleFactor when the window moves to another screen.
+uint32_t getOptions(LV2_Handle /*ui*/, LV2_Options_Option* /*options*/)
+{
+    return LV2_OPTIONS_ERR_UNKNOWN;
+}
+
+uint32_t setOptions(LV2_Handle ui, const LV2_Options_Option* options)
+{
+    static_cast<Lv2Ui*>(ui)->takeOptions(options);
+    return LV2_OPTIONS_SUCCESS;
+}
+
 const LV2UI_Idle_Interface kIdleInterface{idle};
 const LV2UI_Show_Interface kShowInterface{show, hide};
+const LV2_Options_Interface kOptionsInterface{getOptions, setOptions};
 
 const void* extensionData(const char* uri)
 {
@@ -508,6 +590,9 @@ const void* extensionData(const char* uri)
     }
     if (std::strcmp(uri, LV2_UI__showInterface) == 0) {
         return &kShowInterface;
+    }
+    if (std::strcmp(uri, LV2_OPTIONS__interface) == 0) {
+        return &kOptionsInterface;
     }
     return nullptr;
 }
