@@ -22,6 +22,7 @@
 #include "tests/editor_window/InstrumentSession.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/X11TestHost.h"
+#include "tools/tensora-snapshot/PngFile.h"
 
 namespace {
 
@@ -214,6 +215,11 @@ TEST_F(ScaledWindowTest, TheHostsScaleMessageOpensItAtTwiceTheSizeAndItWorksAsAt
     ReferenceWindow doubled(2.0f);
     ASSERT_TRUE(doubled.isOpen());
     EXPECT_TRUE(shows(window, doubled.pixels()));
+    // The picture of the README, drawn by tensora-snapshot --editor --ui-scale 2.
+    FrameBuffer snapshot(0, 0);
+    std::string error;
+    ASSERT_TRUE(readPng(std::string(TENSORA_DOCS_DIR) + "/editor-main-2x.png", snapshot, error)) << error;
+    EXPECT_TRUE(shows(window, snapshot));
 
     // The session of the 100 % tests, every position doubled: the same parameters as the
     // window at 100 % ends with, the same picture as the 200 % one in memory.
