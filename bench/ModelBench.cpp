@@ -11,9 +11,7 @@ namespace {
 void prepare(StringModel& m, int modeCount)
 {
     m.bandLimit = 1e9;
-    m.setParameters(m.youngsModulus, m.momentOfInertia, m.crossSectionArea, m.massDensity, m.tension,
-                    m.independentDamping, m.dependentDamping, m.length, m.excitationPoint, m.recordPoint,
-                    modeCount);
+    m.setParameters(m, modeCount);
     m.recompute();
 }
 
@@ -42,34 +40,6 @@ void stepResonatorsPerModeSample(benchmark::State& state)
 }
 BENCHMARK(stepResonatorsPerModeSample)->Arg(10)->Arg(30)->Arg(100)->Arg(999);
 
-// The same work four frames at a time, as the rendering loop does it.
-void stepResonators4PerModeSample(benchmark::State& state)
-{
-    const int modeCount = static_cast<int>(state.range(0));
-    constexpr int block = 512;
-    StringModel m;
-    prepare(m, modeCount);
-    if (m.modeCount != modeCount) {
-        state.SkipWithError("model has the wrong number of modes");
-        return;
-    }
-    double x[4] = {1.0, 0.0, 0.0, 0.0};
-    for (auto _ : state) {
-        double sum = 0.0;
-        for (int n = 0; n < block; n += 4) {
-            double s[4];
-            stepResonators4(m.modeCount, m.stateCurrent.get(), m.statePrevious.get(), m.coefA1.get(),
-                            m.coefA2.get(), m.coefB.get(), x, s);
-            sum += s[0] + s[1] + s[2] + s[3];
-            x[0] = 0.0;
-            x[2] = n % 44 == 40 ? 1e-30 : 0.0;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * block * modeCount);
-}
-BENCHMARK(stepResonators4PerModeSample)->Arg(10)->Arg(30)->Arg(100)->Arg(999);
-
 // The refit a note-on runs after a parameter change, on a string with 30 modes: the reference
 // values come back, then the key's fit and rebuild. The pitch is put back as well, so that the
 // tiny upward drift of every retune does not pile up over millions of iterations.
@@ -77,16 +47,13 @@ void tuneToKeyThirtyModes(benchmark::State& state)
 {
     const int key = static_cast<int>(state.range(0));
     StringModel m;
-    const double area = m.crossSectionArea;
-    const double length = m.length;
-    m.setParameters(m.youngsModulus, m.momentOfInertia, area, m.massDensity, m.tension, m.independentDamping,
-                    m.dependentDamping, length, m.excitationPoint, m.recordPoint, 30);
+    const StringPhysics fresh = m;
+    m.setParameters(fresh, 30);
     m.recompute();
     const double pitch = m.lowestFrequency;
     m.tuneToKey(key);
     for (auto _ : state) {
-        m.setParameters(m.youngsModulus, m.momentOfInertia, area, m.massDensity, m.tension,
-                        m.independentDamping, m.dependentDamping, length, m.excitationPoint, m.recordPoint, 30);
+        m.setParameters(fresh, 30);
         m.lowestFrequency = pitch;
         m.tunedKey = 59;
         m.tuneToKey(key);

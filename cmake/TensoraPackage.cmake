@@ -67,18 +67,23 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "struck-string instrument plug-in (VST 2.x, LV2) from physical modelling")
-# CPack puts the summary in front as the first line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tensora is a software instrument for music hosts (DAWs) that load VST 2.x
-plug-ins, such as Ardour. Every note is the sound of a struck string,
-computed from the string's physics: its material, thickness, tension, length
-and damping, and the points where it is struck and heard. Three programs (a
-nylon string, a piano and a bass) and sixteen parameters that the host can
-automate shape the sound.
+# CPack puts the summary in front as the first line. Lines stay within 80 columns.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tensora is a software instrument for music hosts (DAWs) such as Ardour.
+Every note is the sound of a struck string, computed from the string's
+physics: its material, thickness, tension, length and damping, and the
+points where it is struck and heard. Three programs (a nylon string, a piano
+and a bass) and sixteen parameters that the host can automate shape the
+sound.
 
-The plug-in is installed as /usr/lib/vst/Tensora.so, where hosts look for
-VST plug-ins, and as the LV2 bundle /usr/lib/lv2/Tensora.lv2, with the same
-sound and the same window, where LV2 hosts look. The package also holds tensora-render, which renders a MIDI
-file, or a built-in demo, through the instrument to a WAV, FLAC, Ogg or AIFF
-file from the command line.")
+It comes as two plug-ins with the same sound and the same window, each where
+its hosts look: the VST 2.x plug-in /usr/lib/vst/Tensora.so and the LV2
+bundle /usr/lib/lv2/Tensora.lv2, with the three programs as presets.
+
+Two command-line tools come with it: tensora-render renders a MIDI file, or
+a built-in demo, through the instrument to a WAV, FLAC, Ogg or AIFF file,
+and tensora-snapshot draws the instrument's window into a PNG file, with no
+X server.")
+# Something to hear a rendered file with: sox's play.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS sox)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/TensoraDebRepack.cmake)
 include(CPack)

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/gui/CParamDisplay.h"
+#include "platform/gui/TextFormat.h"
 
 namespace {
 
@@ -86,7 +87,8 @@ float shownNumber(float value, double scale)
 
 void sixDecimalsText(float value, char* text)
 {
-    std::snprintf(text, kParamDisplayTextSize, "%.6f", static_cast<double>(value));
+    // "%.6f" as the C locale writes it, whatever locale the host has set.
+    formatFixed(static_cast<double>(value), 6, text, kParamDisplayTextSize);
 }
 
 void percentText(float value, char* text)

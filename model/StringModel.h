@@ -11,8 +11,11 @@
 #include <memory>
 
 #include "model/ModeRecord.h"
+#include "model/StringPhysics.h"
 
-class StringModel
+// The physical description is the string's own (StringPhysics, the default string at
+// construction); setParameters replaces it.
+class StringModel : public StringPhysics
 {
 public:
     // Mode numbers run from 1 to modeNumberLimit - 1.
@@ -56,10 +59,7 @@ public:
     std::int32_t unreportedFailedFits = 0;
 
     // Voice state.
-    void setParameters(double youngsModulus, double momentOfInertia, double crossSectionArea,
-                       double massDensity, double tension, double independentDamping,
-                       double dependentDamping, double length, double excitationPoint,
-                       double recordPoint, int harmonicCount);
+    void setParameters(const StringPhysics& physics, int harmonicCount);
     void startNote(int velocity);
     void releaseNote(int samples);
     void stepRelease(float releaseTime);
@@ -74,18 +74,6 @@ public:
     bool restart = false;
     bool paramsDirty = false;
     std::int32_t excitationPos = 0;
-
-    // Physical parameters (SI units).
-    double youngsModulus = 5.4e9;
-    double momentOfInertia = 1.71e-13;
-    double crossSectionArea = 5.188e-7;
-    double massDensity = 1140.0;
-    double tension = 60.97;
-    double independentDamping = 0.003;
-    double dependentDamping = 5e-5;
-    double length = 0.65;
-    double excitationPoint = 0.33;
-    double recordPoint = 0.33;
 
     // Settings and derived values.
     double samplePeriod = 1.0 / 44100.0;

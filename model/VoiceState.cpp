@@ -2,21 +2,9 @@
 
 #include "model/StringModel.h"
 
-void StringModel::setParameters(double youngsModulus, double momentOfInertia, double crossSectionArea,
-                                double massDensity, double tension, double independentDamping,
-                                double dependentDamping, double length, double excitationPoint,
-                                double recordPoint, int harmonicCount)
+void StringModel::setParameters(const StringPhysics& physics, int harmonicCount)
 {
-    this->youngsModulus = youngsModulus;
-    this->momentOfInertia = momentOfInertia;
-    this->crossSectionArea = crossSectionArea;
-    this->massDensity = massDensity;
-    this->tension = tension;
-    this->independentDamping = independentDamping;
-    this->dependentDamping = dependentDamping;
-    this->length = length;
-    this->excitationPoint = excitationPoint;
-    this->recordPoint = recordPoint;
+    static_cast<StringPhysics&>(*this) = physics;
     this->harmonicCount = harmonicCount;
     paramsDirty = false;
 }
@@ -41,8 +29,9 @@ void StringModel::releaseNote(int samples)
 
 double StringModel::releaseStep(float releaseTime)
 {
-    // The factor depends on the release time alone, and a releasing string takes this step
-    // every frame: work it out again only when the time (or the period) changes.
+    // The factor depends on the release time alone, and the renderer asks for it for every
+    // releasing string in every pass: work it out again only when the time (or the period)
+    // changes.
     if (!(releaseTime == releaseStepTime && samplePeriod == releaseStepPeriod)) {
         // ln(0.001): over releaseTime seconds the gain falls by 60 dB.
         constexpr double lnThousandth = -6.907755278982137;

@@ -26,25 +26,11 @@ StringSynth::StringSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMa
     for (VstInt32 c = 0; c < kNumChannels; ++c) {
         channelPrograms[c] = c;
     }
-    // The presets, then program 0 made current, as a program switch does it.
-    ControlState state{};
-    state.independentDampingRef = 0.003;
-    state.dependentDampingRef = 0.00005;
-    state.excitationFunction = IMPULSE;
-    state.excitationLength = 10;
-    state.harmonicCount = 30;
-    state.volume = 1.0f;
-    state.lastVoice = 3;
-    state.t60 = 1.0f;
-    fillPrograms(state);
+    // The presets, then program 0 made current, as a program switch does it; the editor is
+    // told as by a switch.
     EditorPushes pushes;
-    applyProgram(state, pushes, 0);
+    const ControlState state = initialControlState(&pushes);
     fixedSampleRate = 44100;
-    state.harmonicCount = 30;
-    state.lastVoice = 3;
-    // The note list is sized below, directly.
-    state.voiceFewest = 0;
-    state.voiceLatest = 0;
     control.initialise(state);
     tellEditor(pushes);
 
@@ -146,14 +132,6 @@ void StringSynth::tellEditor(const EditorPushes& pushes)
     }
 }
 
-void StringSynth::requestVoices(ControlState& s, VstInt32 last)
-{
-    s.lastVoice = last;
-    const VstInt32 count = last + 1;
-    s.voiceFewest = s.voiceFewest == 0 || count < s.voiceFewest ? count : s.voiceFewest;
-    s.voiceLatest = count;
-}
-
 void StringSynth::takeSettings()
 {
     if (control.newest() == audioTaken) {
@@ -190,12 +168,7 @@ void StringSynth::takeSettings()
         resizeNoteList(fewest);
         resizeNoteList(latest);
     }
-    const double physical[10] = {s.youngsModulus,      s.momentOfInertia,  s.crossSectionArea, s.massDensity,
-                                 s.tension,            s.independentDamping, s.dependentDamping, s.length,
-                                 s.excitationPoint,    s.recordPoint};
-    for (int i = 0; i < 10; ++i) {
-        audio.physical[i] = physical[i];
-    }
+    audio.physics = s.physics;
     audio.harmonicCount = s.harmonicCount;
     audio.volume = s.volume;
     audio.t60 = s.t60;
@@ -205,9 +178,4 @@ void StringSynth::takeSettings()
         audio.windowFunction = s.excitationFunction;
         audio.windowLength = s.excitationLength;
     }
-}
-
-void StringSynth::buildExcitationWindow(VstInt32 type)
-{
-    excitation.buildExcitationWindow(type);
 }

@@ -26,72 +26,19 @@
 #include "model/StringModel.h"
 #include "platform/os/ThreadIdentity.h"
 #include "platform/vst/AudioEffectX.h"
-#include "plugin/ControlStore.h"
+#include "control/ControlChanges.h"
+#include "control/ControlStore.h"
+#include "control/ParameterTable.h"
 #include "plugin/RenderKernels.h"
-#include "plugin/StringProgram.h"
 #include "plugin/StringRenderer.h"
 
 class InstrumentEditor;
 
-enum StringSynthParameter : VstInt32
-{
-    kParamYoungsModulus = 0,
-    kParamMomentOfInertia = 1,
-    kParamCrossSectionArea = 2,
-    kParamMassDensity = 3,
-    kParamTension = 4,
-    kParamIndependentDamping = 5,
-    kParamDependentDamping = 6,
-    kParamExcitationPoint = 7,
-    kParamRecordPoint = 8,
-    kParamUnused = 9,
-    kParamExcitationFunction = 10,
-    kParamExcitationLength = 11,
-    kParamHarmonicCount = 12,
-    kParamVoices = 13,
-    kParamVolume = 14,
-    kParamT60 = 15,
-    kNumParams = 16,
-};
-
-// Commands carried by setParameter, never reported to the host as parameters.
-constexpr VstInt32 kRangeCommandFirst = 302;   // 302 + 2k halve / 303 + 2k double the lower bound k,
-                                               // 312 + 2k halve / 313 + 2k double the upper bound k
-constexpr VstInt32 kRangeCommandLast = 321;
-constexpr VstInt32 kDisplayCommandFirst = 322; // 322 + 2k shows lower bound k, 323 + 2k upper bound k
-constexpr VstInt32 kDisplayCommandLast = 331;
-
-// What getParameter reports for the excitation type (IMPULSE, RECT, SIN2, SINC): the editor's
-// type indicator. Never 1.0: a host that restores this value must not step the type.
-constexpr float kExcitationTypeIndicator[4] = {0.0f, 0.3f, 0.5f, 0.7f};
 constexpr VstInt32 kNumKeys = 128;
 constexpr VstInt32 kNumChannels = 16;
 constexpr VstInt32 kMaxVoices = 11;
 constexpr VstInt32 kEmptySlot = 999;
 constexpr VstInt32 kUniqueId = 0x35313235; // "5125"
-
-// What a change tells the editor, in order, told once the change is published.
-struct EditorPushes
-{
-    static constexpr int kCapacity = 64; // a program switch tells 38
-    struct Push
-    {
-        bool control; // setControlValue, else the editor's setParameter
-        VstInt32 index;
-        float value;
-    };
-    Push list[kCapacity];
-    int count = 0;
-
-    void parameter(VstInt32 index, float value) { add(false, index, value); }
-    void control(VstInt32 index, float value) { add(true, index, value); }
-    void add(bool control, VstInt32 index, float value)
-    {
-        if (count < kCapacity) {
-            list[count++] = Push{control, index, value};
-        }
-    }
-};
 
 class StringSynth : public AudioEffectX
 {
@@ -144,35 +91,13 @@ public:
     bool hasMidiProgramsChanged(VstInt32 channel) override;
     bool getMidiKeyName(VstInt32 channel, MidiKeyName* keyName) override;
 
-    // Note list and voices (audio side).
-    void resizeNoteList(VstInt32 count);
-    void addToNoteList(VstInt32 key);
-    void handleNoteOn(VstInt32 key, VstInt32 velocity);
-    void handleNoteOff(VstInt32 key);
-    void releaseAllNotes();
-
     // The present end of a range (control side, any thread): slot k < kNumBounds is the lower
     // bound of quantity k (the bound order), kNumBounds + k its upper bound; 0 for any other
     // slot. For front ends that keep the ranges where the host can store them (LV2).
     double getRangeBound(VstInt32 slot);
 
-    // Fills the three programs with the presets (control side).
-    void initPrograms();
-    // Rebuilds the window held strings are struck with, at the present length (audio side).
-    void buildExcitationWindow(VstInt32 type);
-
 protected:
-    // ---- control side: pure changes of a ControlState ---------------------------------------
-    // Each answers whether the record changed, and adds what the editor must be told.
-    static bool applyParameter(ControlState& s, EditorPushes& pushes, VstInt32 index, float value);
-    static float readParameter(const ControlState& s, VstInt32 index);
-    static bool applyProgram(ControlState& s, EditorPushes& pushes, VstInt32 program);
-    static bool applyRangeCommand(ControlState& s, EditorPushes& pushes, VstInt32 index);
-    static void applyDisplayCommand(const ControlState& s, EditorPushes& pushes, VstInt32 index);
-    static void fillPrograms(ControlState& s);
-    static void markModels(ControlState& s) { ++s.modelsMarked; }
-    // The voice count the audio side is to give its note list (last + 1 voices).
-    static void requestVoices(ControlState& s, VstInt32 last);
+    // ---- control side: the changes are the control side's own (control/ControlChanges.h) ---
     // Tells the editor, if there is one; no lock is held here.
     void tellEditor(const EditorPushes& pushes);
     InstrumentEditor* synthEditor();
@@ -185,6 +110,12 @@ protected:
     ControlStore control;
 
     // ---- audio side: only the processing thread touches these -----------------------------
+    // The note list and voices.
+    void resizeNoteList(VstInt32 count);
+    void addToNoteList(VstInt32 key);
+    void handleNoteOn(VstInt32 key, VstInt32 velocity);
+    void handleNoteOff(VstInt32 key);
+    void releaseAllNotes();
     // Takes the newest control record, if it changed since the last call.
     void takeSettings();
     void releaseKey(VstInt32 key); // releaseNote with the present release length
@@ -202,7 +133,7 @@ protected:
     // What the audio side renders and strikes with, from the newest record it took.
     struct AudioValues
     {
-        double physical[10] = {}; // youngsModulus .. recordPoint, as setParameters takes them
+        StringPhysics physics;
         VstInt32 harmonicCount = 30;
         float volume = 1.0f;
         float t60 = 1.0f;

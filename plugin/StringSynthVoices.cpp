@@ -57,8 +57,7 @@ void StringSynth::handleNoteOn(VstInt32 key, VstInt32 velocity)
     addToNoteList(key);
     StringModel& model = models[key];
     if (model.paramsDirty) {
-        const double* p = audio.physical;
-        model.setParameters(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], audio.harmonicCount);
+        model.setParameters(audio.physics, audio.harmonicCount);
         model.tuneToKey(key);
         if (model.unreportedFailedFits != 0) {
             failedFitLines.fetch_add(static_cast<std::uint32_t>(model.unreportedFailedFits), std::memory_order_relaxed);

@@ -17,5 +17,6 @@ cmake --build "$repo/build" --target Tensora tensora-render
 if [ $# -eq 0 ]; then
   echo
   echo "The demo is in $PWD/tensora-demo.wav"
-  echo "Listen to it with:  aplay tensora-demo.wav   (or any audio player: mpv, vlc, ffplay, ...)"
+  echo "Listen to it with:  play tensora-demo.wav   (sox's player: apt install sox, as root;"
+  echo "or any audio player: mpv, vlc, ffplay, ...)"
 fi

@@ -14,7 +14,7 @@ resource_packages=(libcairo2-dev libfreetype-dev fonts-liberation2)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev binutils
                clang libclang-rt-14-dev g++-mingw-w64-i686
                amsynth ardour xvfb libxtst-dev x11-utils "${resource_packages[@]}"
-               liblilv-dev lilv-utils sordi jalv jackd2)
+               liblilv-dev lilv-utils sordi jalv jackd2 locales)
 # Checking the Debian package: lintian, and appstreamcli for the metainfo.
 package_test_packages=(lintian appstream)
 
@@ -32,10 +32,17 @@ for package in "${wanted[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-echo "installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The editor's texts are tested under a locale whose decimal mark is a comma; Debian's
+# locales package generates none by itself.
+if [ "${1:-build}" = test ] && ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+  echo "generating the locale de_DE.UTF-8"
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

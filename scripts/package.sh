@@ -2,7 +2,8 @@
 # Builds the Debian package build/tensora_<version>_<arch>.deb: installs the missing build
 # packages, builds the plug-in and tensora-render (Release, in build/, as scripts/demo.sh
 # does) and packs what `cmake --install` would install under /usr.
-# Install it with:  sudo apt install ./build/tensora_*.deb   Remove it with:  sudo apt remove tensora
+# Install it as root (or with sudo):  apt install ./build/tensora_*.deb
+# Remove it:  apt remove tensora
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 

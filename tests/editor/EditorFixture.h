@@ -87,8 +87,8 @@ class InspectableSynth : public StringSynth
 {
 public:
     InspectableSynth() : StringSynth(recordingHost) {}
-    double youngs() const { return state().youngsModulus; }
-    double stringTension() const { return state().tension; }
+    double youngs() const { return state().physics.youngsModulus; }
+    double stringTension() const { return state().physics.tension; }
 
 private:
     ControlState state() const

@@ -1,7 +1,9 @@
 // Controls to parameters and back: display texts, pushes, the type button, knob gestures.
 #include "tests/editor/EditorFixture.h"
 
+#include <clocale>
 #include <cmath>
+#include <string>
 
 #include "platform/gui/CAnimKnob.h"
 #include "platform/gui/CKickButton.h"
@@ -13,14 +15,16 @@ namespace {
 
 using namespace EditorLayout;
 
+// Program 0's values as the value displays show them.
+constexpr std::pair<VstInt32, const char*> kProgramZeroTexts[] = {
+    {0, "5.40"},      {1, "0.17"},      {2, "0.52"},     {3, "1140.00"}, {4, "60.97"},
+    {5, "0.003000"},  {6, "0.000050"},  {7, "33%"},      {8, "33%"},     {11, "10"},
+    {12, "30"},       {13, "4"},        {15, "1.00"},
+};
+
 TEST_F(EditorTest, OpenShowsProgramZeroInItsUnits)
 {
-    const std::pair<VstInt32, const char*> texts[] = {
-        {0, "5.40"},      {1, "0.17"},      {2, "0.52"},     {3, "1140.00"}, {4, "60.97"},
-        {5, "0.003000"},  {6, "0.000050"},  {7, "33%"},      {8, "33%"},     {11, "10"},
-        {12, "30"},       {13, "4"},        {15, "1.00"},
-    };
-    for (const auto& [parameter, text] : texts) {
+    for (const auto& [parameter, text] : kProgramZeroTexts) {
         EXPECT_EQ(valueText(parameter), text) << "parameter " << parameter;
     }
     // Every control stands where the plug-in's value is, the type indicator included.
@@ -172,6 +176,23 @@ TEST_F(EditorTest, AnUpdateIsAskedForAndDoneInIdle)
     editor->idle();
     EXPECT_FALSE(editor->getKnob(12)->isDirty());
     EXPECT_FALSE(editor->getValueDisplay(12)->isDirty());
+}
+
+// A host may set a locale whose decimal mark is a comma; the window writes the same texts.
+// scripts/deps.sh generates de_DE.UTF-8 for the tests.
+TEST_F(EditorTest, TextsAreTheSameUnderACommaLocale)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "no de_DE.UTF-8 locale: run scripts/deps.sh test";
+    for (const auto& [parameter, text] : kProgramZeroTexts) {
+        EXPECT_EQ(valueText(parameter), text) << "parameter " << parameter;
+    }
+    // The bound displays: Young's modulus from 0.54 to 54 GPa.
+    editor->setParameter(322, 5.4e8f);
+    editor->setParameter(323, 5.4e10f);
+    EXPECT_EQ(boundText(0), "0.54");
+    EXPECT_EQ(boundText(5), "54.00");
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 } // namespace

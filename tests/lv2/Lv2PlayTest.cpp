@@ -82,6 +82,26 @@ void sendToVst(TestHost& vst, const std::vector<Midi>& midi)
     return ::testing::AssertionSuccess();
 }
 
+bool strikes(const std::vector<Midi>& midi)
+{
+    for (const Midi& m : midi) {
+        if (m.bytes.size() > 2 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool sounds(const std::vector<float>& samples)
+{
+    for (float sample : samples) {
+        if (sample != 0.0f) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class Lv2Play : public ::testing::Test
 {
 protected:
@@ -114,10 +134,16 @@ protected:
             sendToVst(vst, step.midi);
             const StereoBlock theirs = vst.processReplacing(static_cast<VstInt32>(step.frames));
             ASSERT_TRUE(sameBlock(ours, theirs));
+            // Two silent builds would agree as well: from the first note on, both must sound.
+            struck = struck || strikes(step.midi);
+            if (struck) {
+                ASSERT_TRUE(sounds(ours.left) && sounds(ours.right)) << "silent while a string rings";
+            }
         }
     }
 
     TestHost vst;
+    bool struck = false; // a note has been struck in this test
 };
 
 TEST_F(Lv2Play, ScriptOfNotesControlsProgramsAndPresetsSoundsAsTheVstBuild)

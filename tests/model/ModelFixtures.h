@@ -6,26 +6,11 @@
 #include "model/StringModel.h"
 
 // The default string's values with a few changed.
-struct StringValues
+struct StringValues : StringPhysics
 {
-    double youngsModulus = 5.4e9;
-    double momentOfInertia = 1.71e-13;
-    double crossSectionArea = 5.188e-7;
-    double massDensity = 1140.0;
-    double tension = 60.97;
-    double independentDamping = 0.003;
-    double dependentDamping = 5e-5;
-    double length = 0.65;
-    double excitationPoint = 0.33;
-    double recordPoint = 0.33;
     int harmonicCount = 10;
 
-    void applyTo(StringModel& m) const
-    {
-        m.setParameters(youngsModulus, momentOfInertia, crossSectionArea, massDensity, tension,
-                        independentDamping, dependentDamping, length, excitationPoint, recordPoint,
-                        harmonicCount);
-    }
+    void applyTo(StringModel& m) const { m.setParameters(*this, harmonicCount); }
 };
 
 inline std::vector<int> modeNumbers(const StringModel& m)

@@ -100,24 +100,6 @@ TEST_P(StepResonators, MatchesTheReferenceBitForBit)
     EXPECT_TRUE(sameStates(m, reference));
 }
 
-TEST_P(StepResonators, FourFramesAtOnceMatchTheReferenceBitForBit)
-{
-    Drive drive(GetParam());
-    StringModel& m = drive.m;
-    ASSERT_EQ(m.modeCount, GetParam());
-    ReferenceResonator reference(m);
-    for (std::size_t n = 0; n + 4 <= drive.inputs.size(); n += 4) {
-        double sums[4];
-        stepResonators4(m.modeCount, m.stateCurrent.get(), m.statePrevious.get(), m.coefA1.get(), m.coefA2.get(),
-                        m.coefB.get(), &drive.inputs[n], sums);
-        for (int f = 0; f < 4; ++f) {
-            const double expected = reference.step(drive.inputs[n + f]);
-            ASSERT_TRUE(sameBits(sums[f], expected)) << "sample " << n + f << ": " << sums[f] << " vs " << expected;
-        }
-    }
-    EXPECT_TRUE(sameStates(m, reference));
-}
-
 INSTANTIATE_TEST_SUITE_P(ModeCounts, StepResonators, testing::Values(1, 2, 3, 10, 30, 31, 999));
 
 TEST(StepResonators, OutputLagsTheInputByOneSample)
@@ -137,11 +119,6 @@ TEST(StepResonators, OutputLagsTheInputByOneSample)
 TEST(StepResonators, NoModesGiveSilence)
 {
     EXPECT_EQ(stepResonators(0, nullptr, nullptr, nullptr, nullptr, nullptr, 1.0), 0.0);
-    const double x[4] = {1.0, 1.0, 1.0, 1.0};
-    double sums[4] = {9.0, 9.0, 9.0, 9.0};
-    stepResonators4(0, nullptr, nullptr, nullptr, nullptr, nullptr, x, sums);
-    for (double s : sums)
-        EXPECT_EQ(s, 0.0);
 }
 
 } // namespace

@@ -128,7 +128,7 @@ TEST(VoiceState, SetParametersCopiesValuesAndRecomputesNothing)
     const double lowest = m.lowestFrequency;
     m.paramsDirty = true;
 
-    m.setParameters(1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 0.4, 0.6, 25);
+    m.setParameters(StringPhysics{1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 0.4, 0.6}, 25);
     EXPECT_FALSE(m.paramsDirty);
     EXPECT_EQ(m.youngsModulus, 1.0);
     EXPECT_EQ(m.momentOfInertia, 2.0);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder with cpack, and checks it as a user meets it:
 # its name, what it holds and where (dpkg-deb -c), the unpacked tensora-render rendering the
-# demo through the unpacked plug-in with no option, the metainfo, and lintian without errors.
+# demo through the unpacked plug-in with no option, the metainfo, and lintian without errors or warnings.
 #   tests/package/check-deb.sh BUILD_FOLDER VERSION
 # Exits 77 (a skip for ctest) when a Debian tool it needs is missing.
 set -euo pipefail
@@ -94,9 +94,10 @@ appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.veldrake.tenso
 }
 
 echo "== lintian"
-# lintian warns on stderr when run as root; that is not about the package.
-lintian --fail-on error --info "$deb" 2>/dev/null | tee "$work/lintian" | sed 's/^/  /' || true
-if grep -q '^E: ' "$work/lintian"; then
-  fail "lintian reports errors"
+# lintian warns on stderr when run as root; that is not about the package. Its warnings
+# (a description line too long for a terminal, say) count as much as its errors.
+lintian --fail-on warning --info "$deb" 2>/dev/null | tee "$work/lintian" | sed 's/^/  /' || true
+if grep -q '^[EW]: ' "$work/lintian"; then
+  fail "lintian reports errors or warnings"
 fi
 echo "check-deb: $(basename "$deb") is good"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor/StringSynthEditor.h"
-#include "plugin/ControlStore.h"
+#include "control/ControlStore.h"
 #include "tests/plugin/InspectableSynth.h"
 
 namespace {

@@ -19,6 +19,8 @@ class InspectableSynth : public StringSynth
 {
 public:
     explicit InspectableSynth(audioMasterCallback host = host24) : StringSynth(host) {}
+    using StringSynth::handleNoteOff;
+    using StringSynth::handleNoteOn;
 
     std::vector<VstInt32> notes() const
     {

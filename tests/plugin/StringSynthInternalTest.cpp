@@ -31,6 +31,23 @@ TEST(StringSynthState, ConstructionLeavesFourEmptyVoicesAnImpulseOfTenAndEveryMo
     }
 }
 
+// The texts' own calls take no buffer as well as a dispatcher that passes one on unchecked.
+TEST(StringSynthState, TextCallsWithoutABufferWriteNothing)
+{
+    InspectableSynth synth;
+    for (VstInt32 i : {-1, 0, 9, 15, 16}) {
+        synth.getParameterName(i, nullptr);
+        synth.getParameterLabel(i, nullptr);
+        synth.getParameterDisplay(i, nullptr);
+    }
+    synth.getProgramName(nullptr);
+    synth.setProgramName(nullptr);
+    EXPECT_FALSE(synth.getProgramNameIndexed(0, 0, nullptr));
+    char name[kProgramNameSize] = {};
+    synth.getProgramName(name);
+    EXPECT_STREQ(name, "B Nylon String 247Hz");
+}
+
 TEST(StringSynthState, WithoutAHostTheSetUpCallsAreSkippedAndNothingElse)
 {
     InspectableSynth synth(nullptr);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "plugin/ParameterMapping.h"
+#include "control/ParameterMapping.h"
 
 namespace {
 

@@ -54,10 +54,14 @@ TEST_F(ParameterTest, NamesLabelsAndDisplays)
         EXPECT_EQ(queryText(host, effGetParamName, i), "") << "index " << i;
         EXPECT_EQ(queryText(host, effGetParamLabel, i), "") << "index " << i;
     }
-    // A host that passes no buffer gets nothing written.
+    // A host that passes no buffer gets nothing written and an answer of 0; the texts are
+    // whole afterwards.
     for (VstInt32 opcode : {effGetParamName, effGetParamLabel, effGetParamDisplay}) {
-        host.dispatch(opcode, 0, 0, nullptr);
+        for (VstInt32 i : {0, 9, 15, 16}) {
+            EXPECT_EQ(host.dispatch(opcode, i, 0, nullptr), 0) << "opcode " << opcode << " index " << i;
+        }
     }
+    EXPECT_EQ(queryText(host, effGetParamName, 0), names[0]);
 }
 
 struct CountCase

@@ -29,11 +29,11 @@ TEST(SnapshotOptions, ActionsKeepTheirOrderAndShiftHoldsForTheNextOnly)
     SnapshotOptions o;
     std::string error;
     ASSERT_TRUE(parse({"--editor", "--set", "3=0.25", "--shift", "--drag=60,40:60,-10", "--click", "-5,7",
-                       "--wheel", "340,200:-1.5", "-o", "out.png", "--scale=3"},
+                       "--wheel", "340,200:-1.5", "-o", "out.PNG", "--scale=3"},
                       o, error))
         << error;
     EXPECT_EQ(o.scene, SnapshotSceneKind::editor);
-    EXPECT_EQ(o.output, "out.png");
+    EXPECT_EQ(o.output, "out.PNG");
     EXPECT_EQ(o.scale, 3);
     ASSERT_EQ(o.actions.size(), 4u);
     EXPECT_EQ(o.actions[0].kind, SnapshotAction::Kind::set);
@@ -81,6 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--set", "x=0.5"}, "--set: 'x=0.5' is not INDEX=VALUE (a whole number and a number)"},
         BadLine{{"--set", "3=nan"}, "--set: '3=nan' is not INDEX=VALUE (a whole number and a number)"},
         BadLine{{"--set", "3=0,5"}, "--set: '3=0,5' is not INDEX=VALUE (a whole number and a number)"},
+        BadLine{{"--set", "3=2"}, "--set: 2 is outside 0 to 1"},
+        BadLine{{"--set", "3=-0.1"}, "--set: -0.1 is outside 0 to 1"},
+        BadLine{{"-o", "out.jpg"}, "-o: 'out.jpg' does not end in .png; tensora-snapshot writes PNG files only"},
+        BadLine{{"--output=png"}, "--output: 'png' does not end in .png; tensora-snapshot writes PNG files only"},
+        BadLine{{"-o", "a.png/b"}, "-o: 'a.png/b' does not end in .png; tensora-snapshot writes PNG files only"},
         BadLine{{"--click", "10"}, "--click: '10' is not X,Y"},
         BadLine{{"--click", "10,20,30"}, "--click: '10,20,30' is not X,Y"},
         BadLine{{"--click", "10,999999"}, "--click: '10,999999' is not X,Y"},

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "TensoraVersion.h"
 #include "tests/tools/ToolProcess.h"
 #include "tools/tensora-snapshot/PngFile.h"
 
@@ -51,9 +52,12 @@ TEST_F(SnapshotTool, ErrorsAreOneLineWithANonZeroStatus)
         int code;
     } cases[] = {
         {{"--frobnicate"}, 2},
-        {{"--set", "77=0.5"}, 1},
+        {{"--set", "3=2"}, 2},
+        {{"-o", "out.jpg"}, 2},
+        {{"--set", "77=0.5"}, 2},
+        {{"--set", "77=0.5", "--list"}, 2},
+        {{"--editor", "--set", "16=0.5"}, 2},
         {{"-o", "no/such/folder/x.png"}, 1},
-        {{"--editor", "--set", "16=0.5"}, 1},
     };
     for (const auto& c : cases) {
         const ToolRun r = run(c.args);
@@ -65,14 +69,22 @@ TEST_F(SnapshotTool, ErrorsAreOneLineWithANonZeroStatus)
     EXPECT_NE(access((folder + "/tensora-snapshot.png").c_str(), F_OK), 0);
 }
 
-TEST_F(SnapshotTool, HelpAndListGoToStandardOutput)
+TEST_F(SnapshotTool, HelpVersionAndListGoToStandardOutput)
 {
     ToolRun r = run({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.rfind("usage: tensora-snapshot", 0), 0u);
+    r = run({"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, std::string("tensora-snapshot ") + TENSORA_VERSION + "\n");
     r = run({"--list"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("3 CVerticalSlider (325, 160)-(355, 260) 0.8"), std::string::npos);
+    // The list comes after the actions, and shows what they did.
+    r = run({"--set", "3=0.25", "--list"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("3 CVerticalSlider (325, 160)-(355, 260) 0.25"), std::string::npos) << r.out;
+    EXPECT_NE(access((folder + "/tensora-snapshot.png").c_str(), F_OK), 0);
 }
 
 } // namespace

@@ -111,7 +111,8 @@ void ReferenceSynth::noteOn(int key, int velocity)
     StringModel& m = models[key];
     if (m.paramsDirty) {
         const double* p = settings.physical;
-        m.setParameters(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], settings.harmonicCount);
+        m.setParameters(StringPhysics{p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]},
+                        settings.harmonicCount);
         m.tuneToKey(key);
     }
     m.startNote(velocity);

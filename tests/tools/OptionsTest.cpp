@@ -101,6 +101,8 @@ TEST(Options, TheOutputsExtensionOrTypeChoosesTheKindOfFile)
         {{"-o", "a.aiff"}, FileType::AIFF, "a.aiff"},
         {{"-o", "a.Aif"}, FileType::AIFF, "a.Aif"},
         {{"-o", "take.1", "--type", "flac"}, FileType::FLAC, "take.1"},
+        {{"-o", "-"}, FileType::WAV, "-"},
+        {{"-o", "-", "--type", "flac"}, FileType::FLAC, "-"},
         {{"-o", "a.wav", "--type=aiff"}, FileType::AIFF, "a.wav"},
         {{"--type", "flac", "x/song.mid"}, FileType::FLAC, "song.flac"},
         {{"--type", "ogg"}, FileType::OGG, "tensora-demo.ogg"},

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 double Wav::rms(double from, double to) const
 {
@@ -38,9 +40,15 @@ Wav readWav(const std::string& path)
     if (file == nullptr) {
         return wav;
     }
-    wav.samples.resize(static_cast<std::size_t>(wav.info.frames * wav.info.channels));
-    sf_readf_float(file, wav.samples.data(), wav.info.frames);
+    // Read to the end: a stream's header may not know its length (FLAC says "unknown").
+    std::vector<float> chunk(static_cast<std::size_t>(4096 * wav.info.channels));
+    for (sf_count_t got; (got = sf_readf_float(file, chunk.data(), 4096)) > 0;) {
+        wav.samples.insert(wav.samples.end(), chunk.begin(), chunk.begin() + got * wav.info.channels);
+    }
     sf_close(file);
+    if (wav.info.frames == SF_COUNT_MAX) {
+        wav.info.frames = static_cast<sf_count_t>(wav.samples.size()) / wav.info.channels;
+    }
     return wav;
 }
 
@@ -72,6 +80,30 @@ std::vector<std::string> lines(const std::string& text)
 bool fileExists(const std::string& path)
 {
     return access(path.c_str(), F_OK) == 0;
+}
+
+bool holdsFileIn(pid_t process, const std::string& folder)
+{
+    const std::string descriptors = "/proc/" + std::to_string(process) + "/fd";
+    for (const std::string& entry : folderEntries(descriptors)) {
+        char target[4096];
+        const ssize_t length = readlink((descriptors + "/" + entry).c_str(), target, sizeof target - 1);
+        if (length > 0 && std::string(target, static_cast<std::size_t>(length)).rfind(folder + "/", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool waitUntilWriting(pid_t process, const std::string& folder)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (holdsFileIn(process, folder)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 Bytes tempoChangeSong()

@@ -35,6 +35,10 @@ Wav readWav(const std::string& path);
 std::vector<std::string> folderEntries(const std::string& path);
 std::vector<std::string> lines(const std::string& text);
 bool fileExists(const std::string& path);
+// The process has a file in the folder open, named or not: its render is under way.
+bool holdsFileIn(pid_t process, const std::string& folder);
+// Waits up to two seconds for that.
+bool waitUntilWriting(pid_t process, const std::string& folder);
 
 // Notes at ticks 240, 720 and 960 of a 480-ticks-per-quarter song that doubles its tempo at
 // tick 480: frames 11025, 27563 (27562.5 rounded up) and 33075 at 44.1 kHz.

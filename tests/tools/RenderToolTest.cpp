@@ -169,6 +169,7 @@ struct BadRun
     std::vector<std::string> arguments; // {dir} and {out} stand for the test's folders
     std::string reason;
     Environment environment = {};
+    int code = 1; // 2: the command line asks for what the options or the plug-in do not have
 };
 
 inline void PrintTo(const BadRun& c, std::ostream* os)
@@ -217,8 +218,7 @@ TEST_P(RenderToolErrors, SayWhatIsWrongInOneLineAndLeaveNoFile)
         extra.emplace_back(name, fill(value));
     }
     const ToolRun result = run(arguments, extra);
-    EXPECT_NE(result.exitCode, 0);
-    EXPECT_NE(result.exitCode, -1); // exited, did not crash
+    EXPECT_EQ(result.exitCode, GetParam().code) << result.err;
     const std::vector<std::string> errorLines = lines(result.err);
     ASSERT_EQ(errorLines.size(), 1u) << result.err;
     EXPECT_EQ(errorLines[0].rfind("tensora-render: ", 0), 0u) << errorLines[0];
@@ -249,10 +249,14 @@ INSTANTIATE_TEST_SUITE_P(
                "it is a folder"},
         BadRun{"output over the input",
                {"-o", "{dir}/song.mid", "--type", "wav", "--plugin", kRecorderArg, "{dir}/song.mid"},
-               "song.mid is the input file"},
+               "song.mid is the input file",
+               {},
+               2},
         BadRun{"output of no known kind",
                {"-o", "{out}/song.mp3", "--plugin", kRecorderArg, "{dir}/song.mid"},
-               "song.mp3: the name does not say which kind of file to write; end it in .wav, .flac, .ogg or .aiff"},
+               "song.mp3: the name does not say which kind of file to write; end it in .wav, .flac, .ogg or .aiff",
+               {},
+               2},
         BadRun{"AIFF past 4 GB",
                {"-o", "{out}/long.aiff", "--format", "float", "--plugin", kRecorderArg, "{dir}/long.mid"},
                "more than an AIFF file holds"},
@@ -263,18 +267,41 @@ INSTANTIATE_TEST_SUITE_P(
                {{"TENSORA_PLUGIN", "{dir}/none.so"}}},
         BadRun{"program name unknown",
                {"--plugin", kRecorderArg, "--program", "second", "{dir}/song.mid"},
-               "no program named 'second' (it has: \"First\", \"Second Take\", \"third\", \"\")"},
-        BadRun{"bad block size", {"--block", "0", "{dir}/song.mid"}, "--block: 0 is outside"},
+               "no program named 'second' (it has: \"First\", \"Second Take\", \"third\", \"\")",
+               {},
+               2},
+        BadRun{"bad block size", {"--block", "0", "{dir}/song.mid"}, "--block: 0 is outside", {}, 2},
+        BadRun{"unknown option", {"--loud", "{dir}/song.mid"}, "unknown option '--loud'", {}, 2},
+        BadRun{"value out of range",
+               {"--plugin", kRecorderArg, "--set", "alpha=2", "{dir}/song.mid"},
+               "--set: 2 is outside 0 to 1",
+               {},
+               2},
         BadRun{"unknown parameter name",
                {"--plugin", kRecorderArg, "--set", "delta=0.5", "{dir}/song.mid"},
-               "no parameter named 'delta' (it has: alpha, Beta Gain, gamma)"},
+               "no parameter named 'delta' (it has: alpha, Beta Gain, gamma)",
+               {},
+               2},
         BadRun{"parameter index too high",
                {"--plugin", kRecorderArg, "--set", "3=0.5", "{dir}/song.mid"},
-               "has no parameter 3"},
+               "has no parameter 3",
+               {},
+               2},
         BadRun{"program too high",
                {"--plugin", kRecorderArg, "--program", "4", "{dir}/song.mid"},
-               "the plug-in has 4 programs (0 to 3)"},
-        BadRun{"flat FLAC", {"-o", "{out}/a.flac", "--format", "float", "{dir}/song.mid"}, "FLAC holds integer samples only"}),
+               "the plug-in has 4 programs (0 to 3)",
+               {},
+               2},
+        BadRun{"program too high to list",
+               {"--plugin", kRecorderArg, "--program", "4", "--list-params"},
+               "the plug-in has 4 programs (0 to 3)",
+               {},
+               2},
+        BadRun{"flat FLAC",
+               {"-o", "{out}/a.flac", "--format", "float", "{dir}/song.mid"},
+               "FLAC holds integer samples only",
+               {},
+               2}),
     [](const testing::TestParamInfo<BadRun>& info) {
         std::string name;
         for (const char* c = info.param.what; *c != '\0'; ++c) {
@@ -286,20 +313,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RenderTool, AnInterruptedRenderLeavesNoFile)
 {
     const std::string song = write("song.mid", oneNoteSong());
-    const pid_t child = startProcess(kTool, {"--plugin", kRecorder, "--tail", "600", "-o", out_ + "/long.wav", song},
-                                     environment({{"TENSORA_TEST_HUM", "1"}, {"TENSORA_TEST_SLOW_MS", "5"}}), dir_,
-                                     dir_ + "/stdout", dir_ + "/stderr");
-    ASSERT_GT(child, 0);
-    // Wait for the render to be under way: its temporary file exists.
-    for (int i = 0; i < 200 && folderEntries(out_).empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const std::string signal : {"SIGINT", "SIGTERM"}) {
+        for (const char* option : {"--quiet", "--normalize"}) {
+            const pid_t child =
+                startProcess(kTool, {"--plugin", kRecorder, "--tail", "600", option, "-o", out_ + "/long.wav", song},
+                             environment({{"TENSORA_TEST_HUM", "1"}, {"TENSORA_TEST_SLOW_MS", "5"}}), dir_,
+                             dir_ + "/stdout", dir_ + "/stderr");
+            ASSERT_GT(child, 0);
+            ASSERT_TRUE(waitUntilWriting(child, out_));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const int number = signal == "SIGINT" ? SIGINT : SIGTERM;
+            kill(child, number);
+            // As a shell reports a command the signal ended: 130 for Ctrl-C.
+            EXPECT_EQ(waitForExit(child), 128 + number) << signal << " " << option;
+            EXPECT_EQ(readText(dir_ + "/stderr"), "tensora-render: interrupted\n");
+            EXPECT_EQ(folderEntries(out_), std::vector<std::string>{}) << signal << " " << option;
+        }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(folderEntries(out_).size(), 1u);
-    kill(child, SIGINT);
-    EXPECT_EQ(waitForExit(child), 1);
-    EXPECT_EQ(readText(dir_ + "/stderr"), "tensora-render: interrupted\n");
-    EXPECT_EQ(folderEntries(out_), std::vector<std::string>{});
 }
 
 TEST_F(RenderTool, ShowsProgressOnATerminalOnlyWhenTheRenderTakesAWhile)
@@ -310,6 +340,8 @@ TEST_F(RenderTool, ShowsProgressOnATerminalOnlyWhenTheRenderTakesAWhile)
     const ToolRun shown = runInTerminal(kTool, {"--plugin", kRecorder, "-o", out_ + "/a.wav", song}, slow, dir_);
     EXPECT_EQ(shown.exitCode, 0) << shown.out;
     EXPECT_NE(shown.out.find("rendering ["), std::string::npos) << shown.out;
+    // The time is the audio done so far, not the time left.
+    EXPECT_NE(shown.out.find(" s of audio rendered"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("a.wav: 1.60 s at 44100 Hz"), std::string::npos) << shown.out;
 
     const ToolRun quick = runInTerminal(kTool, {"--plugin", kRecorder, "-o", out_ + "/b.wav", song}, environment(), dir_);

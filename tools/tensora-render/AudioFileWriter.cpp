@@ -1,17 +1,12 @@
 #include "tools/tensora-render/AudioFileWriter.h"
 
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -147,51 +142,42 @@ bool typeHoldsFormat(FileType type, SampleFormat format, std::string& reason)
 std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path, const Settings& settings,
                                                          std::string& error)
 {
-    struct stat existing;
-    if (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
-        error = "cannot write " + path + ": it is a folder";
-        return nullptr;
-    }
     const std::int64_t largestBytes = settings.maxFrames * bytesPerFrame(settings.format);
     if (settings.type == FileType::AIFF && largestBytes > kLargestClassicFile) {
         error = "cannot write " + path + ": a render of up to " + hoursText(settings.maxFrames, settings.sampleRate) +
                 " hours may pass 4 GB, more than an AIFF file holds; write .wav (RF64 beyond 4 GB) or .flac";
         return nullptr;
     }
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::vector<char> pattern;
-    const std::string temporary = folder + "." + name + ".XXXXXX";
-    pattern.assign(temporary.begin(), temporary.end());
-    pattern.push_back('\0');
-    const int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+    std::unique_ptr<OutputFile> output = OutputFile::open(path, error);
+    if (!output) {
+        return nullptr;
+    }
+    if (settings.type == FileType::AIFF && output->isStream()) {
+        error = "cannot write " + output->name() +
+                " as AIFF: its header holds the length, which a stream cannot go back to fill in; write wav, flac "
+                "or ogg";
         return nullptr;
     }
     std::unique_ptr<AudioFileWriter> writer(new AudioFileWriter);
-    writer->path_ = path;
-    writer->temporaryPath_ = pattern.data();
     writer->clips_ = settings.type == FileType::OGG || settings.format != SampleFormat::FLOAT;
-    // A WAV that may pass 4 GB starts as RF64; libsndfile turns it back into a plain WAV at the
-    // end if it stayed smaller. Every other WAV is a plain one from the start.
-    writer->mayBeRf64_ = settings.type == FileType::WAV && largestBytes > kLargestClassicFile;
-    // mkstemp makes the file private; the result should have the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
+    // A WAV file that may pass 4 GB starts as RF64; libsndfile turns it back into a plain WAV at
+    // the end if it stayed smaller. Every other WAV is a plain one from the start, and a WAV
+    // stream says its length is unknown.
+    writer->mayBeRf64_ = settings.type == FileType::WAV && largestBytes > kLargestClassicFile && !output->isStream();
+    if (settings.type == FileType::WAV && output->isStream()) {
+        output->streamWavHeader();
+    }
 
     SF_INFO info{};
     info.samplerate = settings.sampleRate;
     info.channels = 2;
     info.format = sndfileFormat(settings, writer->mayBeRf64_);
-    writer->file_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
+    writer->file_ = sf_open_virtual(output->io(), SFM_WRITE, &info, output.get());
     if (writer->file_ == nullptr) {
-        // libsndfile has closed the descriptor it was given.
-        error = "cannot write " + path + ": " + sf_strerror(nullptr);
-        return nullptr; // the destructor removes the temporary file
+        error = output->failure(sf_strerror(nullptr));
+        return nullptr; // the output's destructor removes the temporary file
     }
+    writer->output_ = std::move(output);
     if (writer->mayBeRf64_) {
         sf_command(writer->file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     }
@@ -216,16 +202,18 @@ void AudioFileWriter::discard()
         sf_close(file_);
         file_ = nullptr;
     }
-    if (!temporaryPath_.empty()) {
-        unlink(temporaryPath_.c_str());
-        temporaryPath_.clear();
-    }
+    output_.reset();
+}
+
+const std::string& AudioFileWriter::scratchFolder() const
+{
+    return output_->scratchFolder();
 }
 
 bool AudioFileWriter::write(const float* frames, std::int64_t frameCount, std::string& error)
 {
     if (file_ == nullptr) {
-        error = "cannot write " + path_ + ": the file is closed";
+        error = "the output is closed";
         return false;
     }
     for (std::int64_t i = 0; i < 2 * frameCount; ++i) {
@@ -236,7 +224,7 @@ bool AudioFileWriter::write(const float* frames, std::int64_t frameCount, std::s
         levels_.clipped += clips_ && magnitude > 1.0f ? 1 : 0;
     }
     if (sf_writef_float(file_, frames, frameCount) != frameCount) {
-        error = "cannot write " + path_ + ": " + sf_strerror(file_);
+        error = output_->failure(sf_strerror(file_));
         return false;
     }
     levels_.frames += frameCount;
@@ -246,30 +234,24 @@ bool AudioFileWriter::write(const float* frames, std::int64_t frameCount, std::s
 bool AudioFileWriter::commit(std::string& error)
 {
     if (file_ == nullptr) {
-        error = "cannot write " + path_ + ": the file is closed";
+        error = "the output is closed";
         return false;
     }
-    sf_write_sync(file_);
     const int closed = sf_close(file_);
     file_ = nullptr;
-    if (closed != 0) {
-        error = "cannot write " + path_ + ": " + sf_error_number(closed);
+    if (closed != 0 || output_->lastError() != 0) {
+        error = output_->failure(sf_error_number(closed));
         discard();
         return false;
     }
     if (mayBeRf64_) {
         // Whether libsndfile kept RF64 or went back to a plain WAV, as a reader sees it.
-        SF_INFO info{};
-        if (SNDFILE* written = sf_open(temporaryPath_.c_str(), SFM_READ, &info)) {
-            rf64_ = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64;
-            sf_close(written);
-        }
+        char start[4] = {};
+        rf64_ = output_->readStart(start, sizeof start) && std::memcmp(start, "RF64", 4) == 0;
     }
-    if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
-        error = "cannot write " + path_ + ": " + std::strerror(errno);
+    if (!output_->commit(error)) {
         discard();
         return false;
     }
-    temporaryPath_.clear();
     return true;
 }

@@ -1,7 +1,7 @@
 // A stereo audio file written through libsndfile: WAV (RF64 when it would pass 4 GB), FLAC,
-// Ogg Vorbis or AIFF. The samples go to a temporary file beside the final one, which takes the
-// final name only in commit(): a failed or interrupted render leaves no half-written file
-// under that name. It measures what it writes, clipped samples included.
+// Ogg Vorbis or AIFF, into an OutputFile: a temporary file that takes the final name only in
+// commit() (a failed or interrupted render leaves no half-written file under that name), or a
+// stream. It measures what it writes, clipped samples included.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "tools/tensora-render/OutputFile.h"
 #include "tools/tensora-render/SampleSink.h"
-
-struct sf_private_tag;
 
 enum class SampleFormat { PCM16, PCM24, FLOAT };
 enum class FileType { WAV, FLAC, OGG, AIFF };
@@ -46,7 +45,7 @@ public:
     };
 
     static std::unique_ptr<AudioFileWriter> create(const std::string& path, const Settings& settings, std::string& error);
-    ~AudioFileWriter() override; // removes the temporary file unless committed
+    ~AudioFileWriter() override; // the temporary file goes unless committed
     AudioFileWriter(const AudioFileWriter&) = delete;
     AudioFileWriter& operator=(const AudioFileWriter&) = delete;
 
@@ -59,14 +58,15 @@ public:
     bool clips() const { return clips_; }
     // A committed WAV that needed more than 4 GB and so is RF64.
     bool isRf64() const { return rf64_; }
+    // Where a scratch file beside the output may go.
+    const std::string& scratchFolder() const;
 
 private:
     AudioFileWriter() = default;
     void discard();
 
-    std::string path_;
-    std::string temporaryPath_;
-    sf_private_tag* file_ = nullptr;
+    std::unique_ptr<OutputFile> output_;
+    SNDFILE* file_ = nullptr;
     bool clips_ = true;
     bool mayBeRf64_ = false;
     bool rf64_ = false;

@@ -256,6 +256,8 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
     }
     if (typeGiven) {
         options.fileType = *typeGiven;
+    } else if (options.output == "-") {
+        options.fileType = FileType::WAV; // a pipe has no name to tell
     } else if (const std::optional<FileType> type = fileTypeOfPath(options.output)) {
         options.fileType = *type;
     } else {
@@ -286,6 +288,8 @@ const char* usageText()
            "  -o, --output PATH    the file to write (default: the input's name with .wav, in the\n"
            "                       current folder); its extension chooses the kind: .wav, .flac,\n"
            "                       .ogg (Ogg Vorbis) or .aiff. A WAV that passes 4 GB is RF64.\n"
+           "                       '-' writes to standard output (WAV unless --type says), and a\n"
+           "                       FIFO or a device is written straight through, never replaced\n"
            "  --type T             wav, flac, ogg or aiff, whatever the extension says\n"
            "  --format F           16, 24 (integer) or float (default 16); FLAC takes 16 or 24,\n"
            "                       Ogg Vorbis none\n"

@@ -43,7 +43,7 @@ void ProgressBar::update(std::int64_t framesDone)
         bar[i] = i < filled ? '#' : '-';
     }
     bar[kWidth] = '\0';
-    std::fprintf(stderr, "\rrendering [%s] %3d%%  %.1f s%s", bar, static_cast<int>(fraction * 100.0),
+    std::fprintf(stderr, "\rrendering [%s] %3d%%  %.1f s of audio rendered%s", bar, static_cast<int>(fraction * 100.0),
                  static_cast<double>(framesDone) / sampleRate_, framesDone > expectedFrames_ ? " (tail)" : "");
     std::fflush(stderr);
 }

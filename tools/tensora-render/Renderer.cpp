@@ -132,6 +132,7 @@ Renderer::~Renderer()
 bool Renderer::start(const std::optional<std::string>& program, const std::vector<ParameterSetting>& settings,
                      bool force, std::string& error)
 {
+    refusedRequest_ = false;
     if (effect_->numOutputs < 1) {
         error = "the plug-in has no audio outputs";
         return false;
@@ -152,12 +153,14 @@ bool Renderer::start(const std::optional<std::string>& program, const std::vecto
     plugin_.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate_));
     plugin_.dispatch(effSetBlockSize, 0, blockSize_);
     if (program && !selectProgram(*program, error)) {
+        refusedRequest_ = true;
         return false;
     }
     settings_.clear();
     for (const ParameterSetting& setting : settings) {
         int index;
         if (!resolveParameter(plugin_, setting.parameter, index, error)) {
+            refusedRequest_ = true;
             return false;
         }
         settings_.emplace_back(index, setting.value);

@@ -39,6 +39,9 @@ public:
     // settings are checked against the plug-in's parameters.
     bool start(const std::optional<std::string>& program, const std::vector<ParameterSetting>& settings, bool force,
                std::string& error);
+    // The last start() failed on what the command line asked for: a program or a parameter
+    // the plug-in does not have.
+    bool refusedRequest() const { return refusedRequest_; }
 
     // Renders the timeline, then the tail: on after the last event until the output has
     // stayed below -120 dBFS for 100 ms, at most tailSeconds. Stops early, with an error,
@@ -66,6 +69,7 @@ private:
     const int blockSize_;
     const BlockMode blockMode_;
     bool resumed_ = false;
+    bool refusedRequest_ = false;
     std::vector<std::pair<int, float>> settings_; // resolved to indices
     std::vector<std::unique_ptr<float[]>> inputs_;
     std::vector<std::unique_ptr<float[]>> outputs_;

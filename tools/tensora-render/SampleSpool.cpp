@@ -1,5 +1,6 @@
 #include "tools/tensora-render/SampleSpool.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,17 +8,21 @@
 #include <cstring>
 #include <vector>
 
-std::unique_ptr<SampleSpool> SampleSpool::create(const std::string& besidePath, std::string& error)
+std::unique_ptr<SampleSpool> SampleSpool::create(const std::string& folder, std::string& error)
 {
-    const std::size_t slash = besidePath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "./" : besidePath.substr(0, slash + 1);
-    std::string pattern = folder + ".tensora-render-spool.XXXXXX";
-    const int descriptor = mkstemp(pattern.data());
+    int descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // No nameless files here: a name for as long as it takes to remove it.
+        std::string pattern = folder + ".tensora-render-spool.XXXXXX";
+        descriptor = mkostemp(pattern.data(), O_CLOEXEC);
+        if (descriptor >= 0) {
+            unlink(pattern.c_str());
+        }
+    }
     if (descriptor < 0) {
         error = "cannot make a temporary file in " + folder + ": " + std::strerror(errno);
         return nullptr;
     }
-    unlink(pattern.c_str());
     std::unique_ptr<SampleSpool> spool(new SampleSpool);
     spool->folder_ = folder;
     spool->file_ = fdopen(descriptor, "w+b");
@@ -47,7 +52,8 @@ bool SampleSpool::write(const float* frames, std::int64_t frameCount, std::strin
     return true;
 }
 
-bool SampleSpool::copyTo(SampleSink& sink, double gain, std::string& error)
+bool SampleSpool::copyTo(SampleSink& sink, double gain, const volatile std::sig_atomic_t* interrupted,
+                         std::string& error)
 {
     if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) {
         error = "cannot read back the temporary file in " + folder_ + ": " + std::strerror(errno);
@@ -56,6 +62,10 @@ bool SampleSpool::copyTo(SampleSink& sink, double gain, std::string& error)
     constexpr std::int64_t kChunkFrames = 8192;
     std::vector<float> chunk(2 * kChunkFrames);
     for (std::int64_t done = 0; done < frames_;) {
+        if (interrupted != nullptr && *interrupted != 0) {
+            error = "interrupted";
+            return false;
+        }
         const std::int64_t frames = std::min(kChunkFrames, frames_ - done);
         const std::size_t samples = 2 * static_cast<std::size_t>(frames);
         if (std::fread(chunk.data(), sizeof(float), samples, file_) != samples) {

@@ -3,6 +3,7 @@
 // from the start, so nothing is left behind whatever way the program ends.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -13,15 +14,16 @@
 class SampleSpool : public SampleSink
 {
 public:
-    // In the folder of besidePath. On failure returns null with a one-line reason.
-    static std::unique_ptr<SampleSpool> create(const std::string& besidePath, std::string& error);
+    // In the folder (ending in '/'). On failure returns null with a one-line reason.
+    static std::unique_ptr<SampleSpool> create(const std::string& folder, std::string& error);
     ~SampleSpool() override;
     SampleSpool(const SampleSpool&) = delete;
     SampleSpool& operator=(const SampleSpool&) = delete;
 
     bool write(const float* frames, std::int64_t frameCount, std::string& error) override;
-    // Everything written so far, in order and multiplied by gain, into the sink.
-    bool copyTo(SampleSink& sink, double gain, std::string& error);
+    // Everything written so far, in order and multiplied by gain, into the sink. Stops early,
+    // with an error, when *interrupted becomes non-zero.
+    bool copyTo(SampleSink& sink, double gain, const volatile std::sig_atomic_t* interrupted, std::string& error);
 
 private:
     SampleSpool() = default;

@@ -27,21 +27,31 @@ constexpr VstInt32 kTensoraId = fourCharCode("5125");
 constexpr int kTensoraRate = 44100;
 constexpr float kSilence = 1e-6f; // -120 dBFS
 
+// Exit statuses: a bad command line (an unknown option, a value out of range, a program or a
+// parameter the plug-in does not have) is 2, any other failure 1, and a render ended by a
+// signal 128 plus its number, as shells report a command the signal killed.
+constexpr int kFailed = 1;
+constexpr int kBadCommandLine = 2;
+
+// The signal that ended the render, or 0.
 volatile std::sig_atomic_t interrupted = 0;
 
-void onSignal(int)
+void onSignal(int signal)
 {
-    interrupted = 1;
+    interrupted = signal;
 }
 
 void catchSignals()
 {
+    // No SA_RESTART: a FIFO's open that waits for its reader gives up at Ctrl-C as well.
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+    // A reader that goes away is a failed write with its own message, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool sameFile(const std::string& a, const std::string& b)
@@ -87,10 +97,16 @@ std::string describeOutput(const Options& options, bool rf64)
            " stereo";
 }
 
-int fail(const std::string& message, int code = 1)
+int fail(const std::string& message, int code = kFailed)
 {
     std::fprintf(stderr, "tensora-render: %s\n", message.c_str());
     return code;
+}
+
+// A failure while a signal asked the render to stop is the interruption.
+int failOrInterrupted(const std::string& message)
+{
+    return interrupted != 0 ? fail("interrupted", 128 + interrupted) : fail(message);
 }
 
 void warn(const std::string& message)
@@ -119,7 +135,7 @@ int listParameters(PluginModule& plugin, const std::string& path, const Options&
     std::string error;
     Renderer renderer(plugin, options.sampleRate, options.blockSize, options.blockMode);
     if (!renderer.start(options.program, options.settings, options.force, error)) {
-        return fail(error);
+        return fail(error, renderer.refusedRequest() ? kBadCommandLine : kFailed);
     }
     char name[256] = {};
     char vendor[256] = {};
@@ -145,7 +161,7 @@ int main(int argc, char** argv)
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
-        return fail(error, 2);
+        return fail(error, kBadCommandLine);
     }
     if (options.help) {
         std::fputs(usageText(), stdout);
@@ -192,9 +208,9 @@ int main(int argc, char** argv)
     }
 
     struct stat input, output;
-    if (!options.input.empty() && stat(options.input.c_str(), &input) == 0 &&
+    if (!options.input.empty() && options.output != "-" && stat(options.input.c_str(), &input) == 0 &&
         stat(options.output.c_str(), &output) == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino) {
-        return fail(options.output + " is the input file; choose another output with -o");
+        return fail(options.output + " is the input file; choose another output with -o", kBadCommandLine);
     }
 
     catchSignals();
@@ -208,11 +224,11 @@ int main(int argc, char** argv)
                          options.blockSize;
     std::unique_ptr<AudioFileWriter> file = AudioFileWriter::create(options.output, settings, error);
     if (!file) {
-        return fail(error);
+        return failOrInterrupted(error);
     }
     std::unique_ptr<SampleSpool> spool;
     if (options.normalizeDb) {
-        spool = SampleSpool::create(options.output, error);
+        spool = SampleSpool::create(file->scratchFolder(), error);
         if (!spool) {
             return fail(error);
         }
@@ -228,14 +244,14 @@ int main(int argc, char** argv)
     {
         Renderer renderer(*plugin, options.sampleRate, options.blockSize, options.blockMode);
         if (!renderer.start(options.program, options.settings, options.force, error)) {
-            return fail(error);
+            return fail(error, renderer.refusedRequest() ? kBadCommandLine : kFailed);
         }
         ProgressBar progress(!options.quiet && ProgressBar::terminalAttached(), timeline.endFrame,
                              options.sampleRate);
         SampleSink& sink = spool ? static_cast<SampleSink&>(*spool) : *file;
         if (!renderer.run(timeline, options.tailSeconds, sink, progress, &interrupted, error)) {
             progress.finish();
-            return fail(error);
+            return failOrInterrupted(error);
         }
         progress.finish();
         renderer.stop();
@@ -247,13 +263,14 @@ int main(int argc, char** argv)
         // A silent render has no peak to raise; it stays as it is.
         const double gain = silent ? 1.0 : std::pow(10.0, *options.normalizeDb / 20.0) / levels.peak;
         gainDb = 20.0 * std::log10(gain);
-        if (!spool->copyTo(*file, gain, error)) {
-            return fail(error);
+        if (!spool->copyTo(*file, gain, &interrupted, error)) {
+            return failOrInterrupted(error);
         }
         spool.reset();
     }
-    if (!file->commit(error)) {
-        return fail(error);
+    // A signal that came after the last block still means the file is not wanted.
+    if (interrupted != 0 || !file->commit(error)) {
+        return failOrInterrupted(error);
     }
 
     // Warnings come whatever --quiet says: they are about the file just written.
@@ -282,7 +299,10 @@ int main(int argc, char** argv)
         if (levels.seconds > 0.0) {
             std::snprintf(speed, sizeof speed, "%.0fx faster than real time", duration / levels.seconds);
         }
-        std::printf("%s: %.2f s at %d Hz, %s, peak %s%s%s, RMS %s, %s\n", options.output.c_str(), duration,
+        // Audio on standard output leaves it to the audio; the summary goes with the messages.
+        const bool piped = options.output == "-";
+        std::fprintf(piped ? stderr : stdout, "%s: %.2f s at %d Hz, %s, peak %s%s%s, RMS %s, %s\n",
+                    piped ? "standard output" : options.output.c_str(), duration,
                     options.sampleRate, describeOutput(options, file->isRf64()).c_str(),
                     decibels(written.peak).c_str(), written.clipped > 0 ? " (clipped)" : "", normalised,
                     decibels(rms).c_str(), speed);

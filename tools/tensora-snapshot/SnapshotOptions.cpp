@@ -1,5 +1,6 @@
 #include "tools/tensora-snapshot/SnapshotOptions.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -64,6 +65,11 @@ bool parseAction(const std::string& option, const std::string& text, SnapshotAct
             error = "--set: '" + text + "' is not INDEX=VALUE (a whole number and a number)";
             return false;
         }
+        // Normalised, as a host sends it and as tensora-render takes it.
+        if (action.value < 0.0f || action.value > 1.0f) {
+            error = "--set: " + text.substr(equals + 1) + " is outside 0 to 1";
+            return false;
+        }
         return true;
     }
     if (option == "--click") {
@@ -88,6 +94,19 @@ bool parseAction(const std::string& option, const std::string& text, SnapshotAct
         return false;
     }
     return true;
+}
+
+bool endsInPng(const std::string& name)
+{
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.size() - dot != 4 || name.find('/', dot) != std::string::npos) {
+        return false;
+    }
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return extension == "png";
 }
 
 } // namespace
@@ -126,6 +145,8 @@ bool parseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& op
 
         if (arg == "-h" || arg == "--help") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--demo" || arg == "--editor") {
             const SnapshotSceneKind scene = arg == "--demo" ? SnapshotSceneKind::demo : SnapshotSceneKind::editor;
             if (sceneGiven && scene != options.scene) {
@@ -139,6 +160,10 @@ bool parseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& op
         } else if (arg == "-o" || arg == "--output") {
             if (value.empty()) {
                 error = arg + " needs a file name";
+                return false;
+            }
+            if (!endsInPng(value)) {
+                error = arg + ": '" + value + "' does not end in .png; tensora-snapshot writes PNG files only";
                 return false;
             }
             options.output = value;
@@ -191,16 +216,18 @@ const char* snapshotUsage()
            "\n"
            "  --demo               one control of each kind on the background (the default)\n"
            "  --editor             the instrument's own editor\n"
-           "  -o, --output FILE    the PNG file (default tensora-snapshot.png)\n"
+           "  -o, --output FILE    the PNG file, ending in .png (default tensora-snapshot.png)\n"
            "  --scale N            write every pixel as N x N (1 to 8, default 1)\n"
            "  --ui-scale S         draw the window at scale S, as a high-density screen shows\n"
            "                       it: 1, 1.5 or 2 (default 1)\n"
-           "  --list               print the scene's controls with their indices and stop\n"
+           "  --list               print the scene's controls with their indices and values, after\n"
+           "                       the actions, and stop\n"
+           "  --version            the version of tensora-snapshot\n"
            "  -h, --help           this text\n"
            "\n"
            "Actions (coordinates in pixels of the picture from its top-left corner):\n"
-           "  --set INDEX=VALUE    push VALUE to the control with tag INDEX (demo) or to the\n"
-           "                       plug-in's parameter INDEX (editor), as host automation does\n"
+           "  --set INDEX=VALUE    push VALUE (0 to 1) to the control with tag INDEX (demo) or to\n"
+           "                       the plug-in's parameter INDEX (editor), as host automation does\n"
            "  --click X,Y          press and release the left button at X,Y\n"
            "  --drag X1,Y1:X2,Y2   press at X1,Y1, move to X2,Y2 pixel by pixel, release there\n"
            "  --wheel X,Y:NOTCHES  turn the wheel at X,Y; positive turns away from you\n"

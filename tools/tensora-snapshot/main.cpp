@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "TensoraVersion.h"
+
 #include "platform/gui/CFrame.h"
 #include "tools/tensora-snapshot/PngFile.h"
 #include "tools/tensora-snapshot/SnapshotOptions.h"
@@ -50,18 +52,23 @@ int main(int argc, char** argv)
         std::fputs(snapshotUsage(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("tensora-snapshot %s\n", TENSORA_VERSION);
+        return 0;
+    }
     std::unique_ptr<SnapshotScene> scene = makeScene(options.scene, error, options.uiScale);
     if (scene == nullptr) {
         return fail(error);
     }
+    // An index the scene does not have is a command line that asks for what is not there.
+    if (!runActions(*scene, options.actions, error)) {
+        return fail(error, 2);
+    }
+    scene->idle();
     if (options.list) {
         scene->list(stdout);
         return 0;
     }
-    if (!runActions(*scene, options.actions, error)) {
-        return fail(error);
-    }
-    scene->idle();
     const FrameBuffer& picture = scene->frame().getFrameBuffer();
     if (!writePng(options.output, options.scale == 1 ? picture : enlarged(picture, options.scale), error)) {
         return fail(error);

@@ -23,7 +23,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "plugin/ControlState.h"
+#include "control/ControlState.h"
 
 class ControlStore
 {

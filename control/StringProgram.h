@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "model/StringPhysics.h"
+
 // Positions in lowerBound / upperBound (the order of the range editor's columns, which is
 // not the order of the parameter indices).
 enum RangedQuantity : std::int32_t
@@ -19,16 +21,7 @@ constexpr int kProgramNameSize = 24; // 23 characters and the terminating NUL
 
 struct StringProgram
 {
-    double youngsModulus;
-    double momentOfInertia;
-    double crossSectionArea;
-    double massDensity;
-    double tension;
-    double independentDamping;
-    double dependentDamping;
-    double length;
-    double excitationPoint;
-    double recordPoint;
+    StringPhysics physics;
     std::int32_t excitationFunction;
     std::int32_t excitationLength;
     std::int32_t harmonicCount;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "plugin/StringProgram.h"
+#include "control/StringProgram.h"
 
 constexpr std::int32_t kNumPrograms = 3;
 
@@ -15,16 +15,7 @@ struct ControlState
     std::int32_t curProgram;
 
     // The working copy, under the names of StringProgram's fields.
-    double youngsModulus;
-    double momentOfInertia;
-    double crossSectionArea;
-    double massDensity;
-    double tension;
-    double independentDamping;
-    double dependentDamping;
-    double length;
-    double excitationPoint;
-    double recordPoint;
+    StringPhysics physics;
     std::int32_t excitationFunction;
     std::int32_t excitationLength;
     std::int32_t harmonicCount;

@@ -1,4 +1,4 @@
-#include "plugin/ControlStore.h"
+#include "control/ControlStore.h"
 
 #include <cstring>
 #include <type_traits>

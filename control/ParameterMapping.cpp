@@ -1,4 +1,4 @@
-#include "plugin/ParameterMapping.h"
+#include "control/ParameterMapping.h"
 
 #include <cmath>
 
