@@ -53,7 +53,7 @@ Control* make(bool& complete, Args&&... args)
     return control;
 }
 
-CParamDisplay* makeDisplay(bool& complete, const CRect& size, TextFormat format)
+CParamDisplay* makeDisplay(bool& complete, const CRect& size, DisplayFormat format)
 {
     CParamDisplay* display = make<CParamDisplay>(complete, size);
     if (display == nullptr) {
@@ -63,16 +63,17 @@ CParamDisplay* makeDisplay(bool& complete, const CRect& size, TextFormat format)
     display->setFontColor(kWhiteCColor);
     display->setBackColor(kBlackCColor);
     switch (format) {
-    case TextFormat::sixDecimals:
+    case DisplayFormat::sixDecimals:
         display->setStringConvert(sixDecimalsText);
         break;
-    case TextFormat::percent:
+    case DisplayFormat::percent:
         display->setStringConvert(percentText);
         break;
-    case TextFormat::integer:
+    case DisplayFormat::integer:
         display->setStringConvert(integerText);
         break;
-    case TextFormat::twoDecimals:
+    case DisplayFormat::twoDecimals:
+    case DisplayFormat::none:
         break; // the display's own "%2.2f"
     }
     return display;
@@ -102,7 +103,8 @@ private:
     bool open = false;
 };
 
-StringSynthEditor::StringSynthEditor(AudioEffect* effect) : InstrumentEditor(effect)
+StringSynthEditor::StringSynthEditor(AudioEffect* effect, EditorController* controller)
+    : InstrumentEditor(effect, controller)
 {
     rect.top = 0;
     rect.left = 0;
@@ -181,12 +183,15 @@ void StringSynthEditor::applyScale(int scalePercent)
     rect.right = static_cast<short>(toPixels(kWidth, scale));
     rect.bottom = static_cast<short>(toPixels(kHeight, scale));
     frame->setScale(scale);
-    if (effect != nullptr) {
-        effect->sizeWindow(rect.right, rect.bottom);
-    }
+    controller->resizeWindow(rect.right, rect.bottom);
 }
 
-bool StringSynthEditor::build(void* parent, bool systemScale)
+bool StringSynthEditor::openTopLevel(const char* title)
+{
+    return build(nullptr, true, title != nullptr ? title : "");
+}
+
+bool StringSynthEditor::build(void* parent, bool systemScale, const char* topLevelTitle)
 {
     close(); // a second open without a close starts afresh
     AEffGUIEditor::open(parent);
@@ -215,7 +220,10 @@ bool StringSynthEditor::build(void* parent, bool systemScale)
     }
 
     frame = new (std::nothrow) CFrame(CRect{0, 0, kWidth, kHeight}, parent, this, scale);
-    if (frame == nullptr || (parent != nullptr && !frame->hasWindow())) {
+    if (frame != nullptr && topLevelTitle != nullptr) {
+        frame->openTopLevel(topLevelTitle);
+    }
+    if (frame == nullptr || ((parent != nullptr || topLevelTitle != nullptr) && !frame->hasWindow())) {
         delete frame;
         frame = nullptr;
         AEffEditor::close();
@@ -238,7 +246,7 @@ bool StringSynthEditor::build(void* parent, bool systemScale)
         knobs[knobSlot(place.parameter)] = knob;
     }
     for (const KnobPlace& place : kKnobs) {
-        CParamDisplay* display = makeDisplay(complete, place.display, place.format);
+        CParamDisplay* display = makeDisplay(complete, place.display, kParameters[place.parameter].format);
         attach(display);
         valueDisplays[knobSlot(place.parameter)] = display;
     }
@@ -279,9 +287,9 @@ bool StringSynthEditor::build(void* parent, bool systemScale)
         stepButtons[i] = make<CKickButton>(complete, stepButtonRect(tag), this, tag, bitmap.height() / kButtonFrames,
                                            bitmap.get(), CPoint{0, 0});
     }
-    for (int slot = 0; slot < kNumBounds; ++slot) {
+    for (int slot = 0; slot < kNumBoundDisplays; ++slot) {
         boundDisplays[slot] = makeDisplay(complete, boundDisplayRect(slot % kNumBoundColumns, slot / kNumBoundColumns),
-                                          TextFormat::twoDecimals);
+                                          DisplayFormat::twoDecimals);
     }
 
     if (!complete) {
@@ -296,25 +304,19 @@ bool StringSynthEditor::build(void* parent, bool systemScale)
     return true;
 }
 
-// Brings every control up to the plug-in's present state.
+// Brings every control and display up to the instrument's present state. Only reads: opening
+// a window changes nothing the instrument holds, so it costs no refit and no sound moves.
 void StringSynthEditor::refresh()
 {
-    if (effect == nullptr) {
-        return;
-    }
     for (int slot = 0; slot < kNumKnobs; ++slot) {
-        knobs[slot]->setValue(effect->getParameter(kKnobParameters[slot]));
+        knobs[slot]->setValue(controller->controlValue(kKnobParameters[slot]));
     }
-    volumeSlider->setValue(effect->getParameter(kVolumeTag));
-    // The plug-in answers index 10 with the indicator value of the present type, so the
+    volumeSlider->setValue(controller->controlValue(kVolumeTag));
+    // The instrument answers the type with the indicator value of the present type, so the
     // window shows the true type from its first picture.
-    typeDisplay->setValue(effect->getParameter(kTypeTag));
-
-    // Each value again, so that the plug-in pushes its display text; nothing reaches the
-    // host's automation.
-    constexpr VstInt32 kResent[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 14, 13, 15};
-    for (VstInt32 index : kResent) {
-        effect->setParameter(index, effect->getParameter(index));
+    typeDisplay->setValue(controller->controlValue(kTypeTag));
+    for (std::int32_t parameter : kKnobParameters) {
+        setParameter(parameter, controller->shownValue(parameter));
     }
 }
 
@@ -439,17 +441,15 @@ void StringSynthEditor::valueChanged(CDrawContext* context, CControl* control)
     const long tag = control->getTag();
     const float value = control->getValue();
     if (isAutomatedTag(tag)) {
-        if (effect != nullptr) {
-            const auto index = static_cast<VstInt32>(tag);
-            // A change outside a mouse gesture (a wheel notch) is a gesture of its own.
-            const bool inGesture = control->isEditing();
-            if (!inGesture) {
-                effect->beginEdit(index);
-            }
-            effect->setParameterAutomated(index, value);
-            if (!inGesture) {
-                effect->endEdit(index);
-            }
+        const auto index = static_cast<std::int32_t>(tag);
+        // A change outside a mouse gesture (a wheel notch) is a gesture of its own.
+        const bool inGesture = control->isEditing();
+        if (!inGesture) {
+            controller->beginGesture(index);
+        }
+        controller->editValue(index, value);
+        if (!inGesture) {
+            controller->endGesture(index);
         }
     } else if (tag == kPageTag) {
         if (value == 1.0f && frame != nullptr) {
@@ -462,9 +462,9 @@ void StringSynthEditor::valueChanged(CDrawContext* context, CControl* control)
             }
         }
     } else if (tag >= kFirstStepTag && tag <= kLastStepTag) {
-        // The plug-in moves the bound and sends it back; the host's automation hears nothing.
-        if (value == 1.0f && effect != nullptr) {
-            effect->setParameter(static_cast<VstInt32>(tag), value);
+        // The instrument moves the bound and sends it back; the host's automation hears nothing.
+        if (value == 1.0f) {
+            controller->stepRange(static_cast<std::int32_t>(tag));
         }
     }
     control->update(context);
@@ -472,15 +472,15 @@ void StringSynthEditor::valueChanged(CDrawContext* context, CControl* control)
 
 void StringSynthEditor::controlBeginEdit(CControl* control)
 {
-    if (control != nullptr && isAutomatedTag(control->getTag()) && effect != nullptr) {
-        effect->beginEdit(static_cast<VstInt32>(control->getTag()));
+    if (control != nullptr && isAutomatedTag(control->getTag())) {
+        controller->beginGesture(static_cast<std::int32_t>(control->getTag()));
     }
 }
 
 void StringSynthEditor::controlEndEdit(CControl* control)
 {
-    if (control != nullptr && isAutomatedTag(control->getTag()) && effect != nullptr) {
-        effect->endEdit(static_cast<VstInt32>(control->getTag()));
+    if (control != nullptr && isAutomatedTag(control->getTag())) {
+        controller->endGesture(static_cast<std::int32_t>(control->getTag()));
     }
 }
 
@@ -503,7 +503,7 @@ CKickButton* StringSynthEditor::getStepButton(long tag) const
 
 CParamDisplay* StringSynthEditor::getBoundDisplay(int slot) const
 {
-    return slot >= 0 && slot < kNumBounds ? boundDisplays[slot] : nullptr;
+    return slot >= 0 && slot < kNumBoundDisplays ? boundDisplays[slot] : nullptr;
 }
 
 int StringSynthEditor::knobSlot(VstInt32 parameter)
@@ -518,5 +518,5 @@ int StringSynthEditor::knobSlot(VstInt32 parameter)
 
 bool StringSynthEditor::isAutomatedTag(long tag)
 {
-    return (tag >= 0 && tag <= 8) || (tag >= 10 && tag <= 15);
+    return tag >= 0 && tag < kNumParams && parameterInfo(static_cast<std::int32_t>(tag)) != nullptr;
 }

@@ -33,7 +33,8 @@ class CVerticalSlider;
 class StringSynthEditor : public InstrumentEditor, public CControlListener
 {
 public:
-    explicit StringSynthEditor(AudioEffect* effect);
+    // effect: the VST 2.x plug-in it registers with, or null; controller: never null.
+    StringSynthEditor(AudioEffect* effect, EditorController* controller);
     ~StringSynthEditor() override; // closes a window that is still open
 
     // Builds the window in the host's window ptr (an X11 Window id or an HWND). False, with
@@ -44,6 +45,9 @@ public:
     // (snapshots, tests).
     // It draws at the host's scale only (setScaleFactor), never the system's.
     bool openWithoutWindow();
+    // The same in a top-level window of its own, titled, for a front end whose host gives it
+    // no window (the LV2 window shown by itself). False when none can be made.
+    bool openTopLevel(const char* title);
     void close() override;
     bool getRect(ERect** rect) override;
     bool setScaleFactor(float factor) override;
@@ -83,7 +87,8 @@ public:
 protected:
     class PushScope;
 
-    bool build(void* parent, bool systemScale);
+    // systemScale: whether the system's scale and the user's count, or the host's alone.
+    bool build(void* parent, bool systemScale, const char* topLevelTitle = nullptr);
     int chooseScale(void* parent, bool systemScale) const;
     void applyScale(int scalePercent);
     void releaseControls();
@@ -110,5 +115,5 @@ protected:
     CKickButton* pageButton = nullptr;
     CVerticalSlider* volumeSlider = nullptr;
     CKickButton* stepButtons[EditorLayout::kNumStepButtons] = {}; // tags 302 to 321
-    CParamDisplay* boundDisplays[EditorLayout::kNumBounds] = {};
+    CParamDisplay* boundDisplays[EditorLayout::kNumBoundDisplays] = {};
 };

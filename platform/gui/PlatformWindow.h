@@ -36,6 +36,11 @@ public:
     // at the parent's top-left corner. Null when none can be made (no display, a parent that
     // does not exist). The buffer and the events outlive the window.
     static std::unique_ptr<PlatformWindow> create(void* parent, const FrameBuffer& pixels, WindowEvents& events);
+    // A visible top-level window of its own, titled, for a front end whose host gives it no
+    // window to live in (X11; null elsewhere). Its close button asks (closeRequested) rather
+    // than ending anything.
+    static std::unique_ptr<PlatformWindow> createTopLevel(const char* title, const FrameBuffer& pixels,
+                                                          WindowEvents& events);
 
     // The scale the system asks of a window in parent (null: of a window about to be made),
     // 1.0 for 96 DPI; 0 when the system says none. X11: the server's Xft.dpi resource.
@@ -56,4 +61,6 @@ public:
     virtual void resized() = 0;
     // The child window's own handle (Window id or HWND), for tests.
     virtual void* nativeHandle() const = 0;
+    // A top-level window whose close button was pressed (seen by pumpEvents).
+    virtual bool closeRequested() const { return false; }
 };

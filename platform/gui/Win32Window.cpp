@@ -430,6 +430,12 @@ double PlatformWindow::systemScale(void* parent)
     return dpi != 0 ? static_cast<double>(dpi) / 96.0 : 0.0;
 }
 
+std::unique_ptr<PlatformWindow> PlatformWindow::createTopLevel(const char* /*title*/, const FrameBuffer& /*pixels*/,
+                                                               WindowEvents& /*events*/)
+{
+    return nullptr; // every Windows host gives the editor a window
+}
+
 std::unique_ptr<PlatformWindow> PlatformWindow::create(void* parent, const FrameBuffer& pixels, WindowEvents& events)
 {
     auto window = std::make_unique<Win32Window>(pixels, events);
