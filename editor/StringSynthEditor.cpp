@@ -230,6 +230,7 @@ bool StringSynthEditor::build(void* parent, bool systemScale, const char* topLev
         return false;
     }
     frame->setBackground(background.get());
+    frame->setSystemScaleListener([this](double factor) { systemScaleChanged(factor); });
 
     bool complete = true;
     const auto attach = [this](CView* view) {

@@ -51,7 +51,9 @@ public:
     void close() override;
     bool getRect(ERect** rect) override;
     bool setScaleFactor(float factor) override;
-    void systemScaleChanged(double factor) override;
+    // The system's scale for the open window changed (1.0 is 96 DPI): followed unless the
+    // host says the scale.
+    void systemScaleChanged(double factor);
     // The scale in percent the window has (open) or would open with.
     int getScale() const { return scale; }
     void idle() override;

@@ -6,7 +6,6 @@
 #include "platform/gui/CControl.h"
 #include "platform/gui/CDrawContext.h"
 #include "platform/gui/UiScale.h"
-#include "platform/vst/AEffGUIEditor.h"
 
 namespace {
 
@@ -432,8 +431,8 @@ void CFrame::windowWheel(CPoint where, float distance, CButtonState buttons)
 
 void CFrame::windowScaleChanged(double factor)
 {
-    if (editor != nullptr) {
-        editor->systemScaleChanged(factor);
+    if (systemScaleListener) {
+        systemScaleListener(factor);
     }
 }
 

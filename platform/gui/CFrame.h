@@ -14,7 +14,9 @@
 // drag moves a control as far at 200 % as at 100 %.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/CView.h"
@@ -43,6 +45,9 @@ public:
     // Draws at another scale from now on: a new buffer, the system window resized to it
     // (whoever holds the parent sizes that), everything redrawn at the next idle.
     void setScale(int scalePercent);
+    // Told when the system's scale for the window changes (1.0 is 96 DPI): the editor's to
+    // decide whether it follows.
+    void setSystemScaleListener(std::function<void(double)> listener) { systemScaleListener = std::move(listener); }
     PlatformWindow* getPlatformWindow() const { return window.get(); }
     AEffGUIEditor* getEditor() const { return editor; }
 
@@ -107,6 +112,7 @@ private:
 
     AEffGUIEditor* editor = nullptr;
     int scale = 100;
+    std::function<void(double)> systemScaleListener;
     FrameBuffer buffer;
     std::vector<CView*> views;
     CView* modalView = nullptr;

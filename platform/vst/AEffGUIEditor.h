@@ -24,8 +24,6 @@ public:
     virtual void setParameter(VstInt32 /*index*/, float /*value*/) {}
     virtual void draw(ERect* /*rect*/) {}
     virtual void doIdleStuff() {}
-    // The system's scale for the open window changed (1.0 is 96 DPI).
-    virtual void systemScaleChanged(double /*factor*/) {}
 
     CFrame* getFrame() { return frame; }
 

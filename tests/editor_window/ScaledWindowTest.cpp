@@ -274,6 +274,25 @@ TEST_F(ScaledWindowTest, XftDpiOf192AloneGivesTheSame)
     EXPECT_EQ(hostRect(), (CRect{0, 0, 400, 300}));
 }
 
+// The user's TENSORA_UI_SCALE counts where neither the host nor the server says a scale.
+TEST_F(ScaledWindowTest, TheUsersScaleWhereNothingElseSaysOne)
+{
+    setenv("TENSORA_UI_SCALE", "1.5", 1);
+    EXPECT_EQ(hostRect(), (CRect{0, 0, 600, 450}));
+    const Window window = openEditor();
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(windowSize(window), (CRect{0, 0, 600, 450}));
+    ReferenceWindow larger(1.5f);
+    EXPECT_TRUE(shows(window, larger.pixels()));
+    host.dispatch(effEditClose);
+    setServerResources("Xft.dpi:\t96\n");
+    EXPECT_EQ(hostRect(), (CRect{0, 0, 400, 300}));
+    setServerResources(nullptr);
+    setenv("TENSORA_UI_SCALE", "big", 1);
+    EXPECT_EQ(hostRect(), (CRect{0, 0, 400, 300}));
+    unsetenv("TENSORA_UI_SCALE");
+}
+
 TEST_F(ScaledWindowTest, AScaleThatChangesWhileOpenResizesThroughTheHostAndRedraws)
 {
     const Window window = openEditor();
