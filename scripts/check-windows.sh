@@ -174,3 +174,19 @@ cmp -s linux-session-2x.txt linux-session.txt ||
 cmp -s wine-session-2x.raw linux-session-2x.raw ||
   fail "Tensora.dll's window at 200 % shows another picture than Tensora.so's ($(differing_bytes wine-session-2x.raw linux-session-2x.raw) bytes differ)"
 echo "check-windows: at 200 % both windows end the session as at 100 %, with the same 800 x 600 picture; $((SECONDS - started)) s"
+
+echo "== the instrument's window under Wine at 192 DPI, in a DPI-aware host that says no scale"
+wineserver -k >/dev/null 2>&1 || true
+# Set in a session of its own: a window made in the session that changed it still gets 96.
+# (Wine reports every process DPI-aware, so a host that is not cannot be shown here.)
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f </dev/null >/dev/null 2>&1 ||
+  fail "could not set Wine's DPI"
+wineserver -k >/dev/null 2>&1 || true
+timeout -k 10 300 "$with_xvfb" -- sh -c \
+  'wine WineInstrument.exe Tensora.dll wine-session-dpi dpi; status=$?; wineserver -k; exit $status' \
+  </dev/null || fail "the instrument's window at 192 DPI failed its checks under Wine (status $?)"
+cmp -s wine-session-dpi.txt linux-session.txt ||
+  fail "Tensora.dll at 192 DPI ends the session otherwise than at 100 %: $(diff linux-session.txt wine-session-dpi.txt | head -n 20 | tr '\n' ' ')"
+cmp -s wine-session-dpi.raw linux-session-2x.raw ||
+  fail "Tensora.dll's window at 192 DPI shows another picture than at 200 % ($(differing_bytes wine-session-dpi.raw linux-session-2x.raw) bytes differ)"
+echo "check-windows: at 192 DPI the window takes 200 % from the system where the host is DPI-aware; $((SECONDS - started)) s"

@@ -3,10 +3,12 @@
 // tests/editor_window/InstrumentSession.h into it with window messages, as a host's message
 // loop delivers them, and writes what the plug-in ends with and what the window shows, for
 // the comparison with the Linux build that plays the same session under Xvfb.
-//   WineInstrument <Tensora.dll> <output stem> [2]  (writes stem.txt and stem.raw)
+//   WineInstrument <Tensora.dll> <output stem> [2 | dpi]  (writes stem.txt and stem.raw)
 // With 2 the host first tells the window a scale of 200 % (effVendorSpecific 'PreS'), and
 // the session is played at doubled coordinates into the 800 x 600 window: it must end as the
-// session at 100 % ends, with the picture twice the size.
+// session at 100 % ends, with the picture twice the size. With dpi the host tells nothing but
+// is DPI-aware (SetProcessDPIAware) on a system of 192 DPI: the window must take 200 % from
+// the system alike.
 // Exit status: 0 every check passed, 1 a check failed, 2 bad arguments, 3 a file could not
 // be written.
 #include <windows.h>
@@ -64,11 +66,15 @@ void play(HWND window, const SessionStep& step, int times)
 
 int main(int argc, char** argv)
 {
-    if ((argc != 3 && argc != 4) || (argc == 4 && std::string(argv[3]) != "2")) {
-        std::fprintf(stderr, "usage: WineInstrument <Tensora.dll> <output stem> [2]\n");
+    const std::string mode = argc == 4 ? argv[3] : "";
+    if ((argc != 3 && argc != 4) || (argc == 4 && mode != "2" && mode != "dpi")) {
+        std::fprintf(stderr, "usage: WineInstrument <Tensora.dll> <output stem> [2 | dpi]\n");
         return 2;
     }
     const int times = argc == 4 ? 2 : 1;
+    if (mode == "dpi") {
+        check(SetProcessDPIAware() != 0, "SetProcessDPIAware failed");
+    }
     const int width = kEditorWidth * times;
     const int height = kEditorHeight * times;
     std::string error;
@@ -78,7 +84,7 @@ int main(int argc, char** argv)
         return 1;
     }
     module->dispatch(effMainsChanged, 0, 1);
-    if (times == 2) {
+    if (mode == "2") {
         char ability[] = "supportsViewDpiScaling";
         check(module->dispatch(effCanDo, 0, 0, ability) == 1, "canDo supportsViewDpiScaling is not answered 1");
         check(module->dispatch(effVendorSpecific, kWindowScaleIndex, kWindowScaleValue, nullptr, 2.0f) == 1,
