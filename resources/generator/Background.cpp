@@ -1,5 +1,5 @@
 #include "resources/generator/Artwork.h"
-#include "resources/generator/PanelLayout.h"
+#include "editor/PanelLayout.h"
 #include "resources/generator/Shapes.h"
 
 #include <algorithm>
@@ -44,7 +44,7 @@ void drawLabel(cairo_t* cr, const Typeface& type, const PanelLabel& label)
     const double cap = probe.inkHeight;
     const PixelRect& b = label.box;
     std::vector<std::pair<std::string, double>> lines;
-    if (label.secondLine.empty()) {
+    if (label.secondLine[0] == '\0') {
         lines.emplace_back(label.firstLine, std::round((b.top + b.bottom) / 2.0 + cap / 2));
     } else {
         lines.emplace_back(label.firstLine, b.top + cap);
@@ -59,7 +59,7 @@ void drawLabel(cairo_t* cr, const Typeface& type, const PanelLabel& label)
 // Draws the label alone and measures its ink in the picture's own pixels.
 bool labelFits(const Typeface& type, const PanelLabel& label, int scalePercent)
 {
-    Canvas alone(kWindowWidth, kWindowHeight, scalePercent);
+    Canvas alone(PanelLayout::kWidth, PanelLayout::kHeight, scalePercent);
     drawLabel(alone.context(), type, label);
     int left = alone.width(), top = alone.height(), right = -1, bottom = -1;
     for (int y = 0; y < alone.height(); ++y) {
@@ -77,7 +77,7 @@ bool labelFits(const Typeface& type, const PanelLabel& label, int scalePercent)
     if (left < alone.toPixels(b.left) - slack || right > alone.toPixels(b.right) + slack ||
         top < alone.toPixels(b.top) - slack || bottom > alone.toPixels(b.bottom) + slack) {
         std::fprintf(stderr, "label \"%s\" at %d %%: ink (%d, %d)-(%d, %d), its box (%d, %d)-(%d, %d)\n",
-                     label.firstLine.c_str(), scalePercent, left, top, right, bottom, alone.toPixels(b.left),
+                     label.firstLine, scalePercent, left, top, right, bottom, alone.toPixels(b.left),
                      alone.toPixels(b.top), alone.toPixels(b.right), alone.toPixels(b.bottom));
         return false;
     }
@@ -88,18 +88,18 @@ bool labelFits(const Typeface& type, const PanelLabel& label, int scalePercent)
 
 std::unique_ptr<Canvas> drawBackground(const Typeface& type, int scalePercent, bool& labelsFit)
 {
-    auto canvas = std::make_unique<Canvas>(kWindowWidth, kWindowHeight, scalePercent);
+    auto canvas = std::make_unique<Canvas>(PanelLayout::kWidth, PanelLayout::kHeight, scalePercent);
     cairo_t* cr = canvas->context();
     drawRules(cr);
-    for (const PanelLabel& label : panelLabels()) {
+    for (const PanelLabel& label : PanelLayout::kLabels) {
         drawLabel(cr, type, label);
         labelsFit = labelFits(type, label, scalePercent) && labelsFit;
     }
 
     setColour(cr, 0x000000);
     TextRun title = type.layout(cr, FaceStyle::Bold, kTitleSize, "Tensora");
-    const double x = std::round(kTitleBox.centreX() - title.inkLeft - title.inkWidth / 2);
-    const double baseline = std::round(kTitleBox.bottom - (title.inkTop + title.inkHeight));
+    const double x = std::round(PanelLayout::kTitleBox.centreX() - title.inkLeft - title.inkWidth / 2);
+    const double baseline = std::round(PanelLayout::kTitleBox.bottom - (title.inkTop + title.inkHeight));
     Typeface::draw(cr, title, x, baseline);
 
     // The maker's name, small and grey in the bottom right corner.
