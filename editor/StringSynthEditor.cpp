@@ -143,13 +143,19 @@ int StringSynthEditor::chooseScale(void* parent, bool systemScale) const
     return chooseUiScale(sources);
 }
 
+// The rectangle the host sizes its window by: the layout at the scale.
+void StringSynthEditor::sizeRectForScale()
+{
+    rect.right = static_cast<short>(toPixels(kWidth, scale));
+    rect.bottom = static_cast<short>(toPixels(kHeight, scale));
+}
+
 bool StringSynthEditor::getRect(ERect** rect)
 {
     if (frame == nullptr) {
         scale = chooseScale(nullptr, true);
     }
-    this->rect.right = static_cast<short>(toPixels(kWidth, scale));
-    this->rect.bottom = static_cast<short>(toPixels(kHeight, scale));
+    sizeRectForScale();
     return AEffGUIEditor::getRect(rect);
 }
 
@@ -180,8 +186,7 @@ void StringSynthEditor::applyScale(int scalePercent)
         return;
     }
     scale = scalePercent;
-    rect.right = static_cast<short>(toPixels(kWidth, scale));
-    rect.bottom = static_cast<short>(toPixels(kHeight, scale));
+    sizeRectForScale();
     frame->setScale(scale);
     controller->resizeWindow(rect.right, rect.bottom);
 }
@@ -196,8 +201,7 @@ bool StringSynthEditor::build(void* parent, bool systemScale, const char* topLev
     close(); // a second open without a close starts afresh
     AEffGUIEditor::open(parent);
     scale = chooseScale(parent, systemScale);
-    rect.right = static_cast<short>(toPixels(kWidth, scale));
-    rect.bottom = static_cast<short>(toPixels(kHeight, scale));
+    sizeRectForScale();
 
     const BitmapReference background(kBackgroundBitmap);
     const BitmapReference knobBitmap(kKnobBitmap);

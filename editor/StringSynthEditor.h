@@ -93,6 +93,7 @@ protected:
     bool build(void* parent, bool systemScale, const char* topLevelTitle = nullptr);
     int chooseScale(void* parent, bool systemScale) const;
     void applyScale(int scalePercent);
+    void sizeRectForScale();
     void releaseControls();
     void refresh();
     void showBordersPage();
