@@ -6,6 +6,7 @@
 #include <new>
 
 #include "model/Resonators.h"
+#include "plugin/SoundCheck.h"
 
 namespace {
 
@@ -94,9 +95,14 @@ void StringRenderer::render(StringModel* models, const ExcitationWindow& window,
             }
             kernels.writeOutput(n, out, volume, left != nullptr ? left + blockFrame : nullptr,
                                 right != nullptr ? right + blockFrame : nullptr);
+            if (sounding) {
+                keepFinite(n, volume, left != nullptr ? left + blockFrame : nullptr,
+                           right != nullptr ? right + blockFrame : nullptr);
+            }
         }
         if (sounding) {
             unpack(models);
+            silenceLost(models);
         }
         done += passFrames;
     }
@@ -430,11 +436,19 @@ void StringRenderer::renderPiece(StringModel* models, const ExcitationWindow& wi
         if (v.role == Role::Silent) {
             continue;
         }
+        loudest[key] = 0.0;
         // A string without modes (weightSum 0) would put 0 / 0 into the mix: it adds nothing.
         if ((v.role == Role::Packed || v.role == Role::Alone) && m.weightSum != 0.0 && active[key] > 0) {
             const float* g = v.held ? nullptr : gains.get() + static_cast<std::size_t>(v.gainSlot) * kPieceFrames;
-            kernels.mixString(active[key], sums.get() + static_cast<std::size_t>(key) * kPieceFrames, m.velocity,
-                              m.weightSum, g, mix.get());
+            const double* s = sums.get() + static_cast<std::size_t>(key) * kPieceFrames;
+            std::int32_t mixed = active[key];
+            loudest[key] = loudestShare(mixed, s, m.velocity, m.weightSum, g);
+            if (!(loudest[key] < kOverflowingShare)) {
+                // Up to where it stops being a number; silent from there on.
+                mixed = firstOverflowingShare(mixed, s, m.velocity, m.weightSum, g);
+                lost(key);
+            }
+            kernels.mixString(mixed, s, m.velocity, m.weightSum, g, mix.get());
         }
         if (v.held) {
             // Past the longest window every position reads as "excitation over"; stopping
@@ -456,4 +470,59 @@ void StringRenderer::renderAlone(StringModel& m, std::int32_t key, std::int32_t 
         out[f] = stepResonators(m.modeCount, m.stateCurrent.get(), m.statePrevious.get(), m.coefA1.get(),
                                 m.coefA2.get(), m.coefB.get(), guard[f]);
     }
+}
+
+void StringRenderer::lost(std::int32_t key)
+{
+    voices[key].role = Role::Silent; // for the rest of the pass
+    lostStrings[lostCount++] = key;
+}
+
+void StringRenderer::keepFinite(std::int32_t frames, float volume, float* left, float* right)
+{
+    // Finite shares can still add up, or be scaled by the volume, past the largest float.
+    float poison = 0.0f;
+    for (std::int32_t f = 0; f < frames; ++f) {
+        poison += mix[f] * volume * 0.0f;
+    }
+    if (poison == 0.0f) {
+        return;
+    }
+    for (std::int32_t f = 0; f < frames; ++f) {
+        if (!std::isfinite(mix[f] * volume)) {
+            if (left != nullptr) {
+                left[f] = 0.0f;
+            }
+            if (right != nullptr) {
+                right[f] = 0.0f;
+            }
+        }
+    }
+    // The strings loud enough to have made it (at least the loudest) go silent.
+    const double enough = FLT_MAX / kStrings / (volume > 1.0f ? volume : 1.0f);
+    std::int32_t loudestKey = -1;
+    for (std::int32_t key = 0; key < kStrings; ++key) {
+        if (voices[key].role == Role::Silent || loudest[key] == 0.0) {
+            continue;
+        }
+        if (loudestKey < 0 || loudest[key] > loudest[loudestKey]) {
+            loudestKey = key;
+        }
+        if (loudest[key] >= enough) {
+            lost(key);
+        }
+    }
+    if (loudestKey >= 0 && voices[loudestKey].role != Role::Silent) {
+        lost(loudestKey);
+    }
+}
+
+void StringRenderer::silenceLost(StringModel* models)
+{
+    for (std::int32_t i = 0; i < lostCount; ++i) {
+        const std::int32_t key = lostStrings[i];
+        models[key].silence();
+        packed[key].valid = false;
+    }
+    lostCount = 0;
 }
