@@ -87,7 +87,9 @@ TEST(Lv2Session, RestoresTheRangesWithTheValuesInThem)
     vst.setParameter(311, 1.0f); // doubles the lower bound of tension
     vst.setParameter(311, 1.0f);
     vst.setParameter(4, 0.3f);
+    const float densityPosition = vst.getParameter(3);
     vst.setParameter(315, 1.0f); // doubles the upper bound of mass density
+    vst.setParameter(3, densityPosition); // its port still says that: the value there now
     vst.setParameter(14, 0.6f);
 
     Lv2Instance saved;
