@@ -359,6 +359,47 @@ TEST_F(Lv2Play, BoundPortsTakeTheNearestCountInTheirRange)
     play(lv2, script);
 }
 
+// A control port's value outside its declared range acts as the range's nearest end: the
+// parameters' ends 0 and 1, the program's 0 and 2, the type's 0 and 3.
+TEST_F(Lv2Play, PortValuesOutsideTheirRangesActAsTheNearestEnd)
+{
+    const std::vector<Step> script = {
+        {"Young's modulus and volume at 10: both at 1", 600, {on(0, 60)}, {{0, 10.0f}, {14, 10.0f}}, nullptr,
+         [](TestHost& v) {
+             v.setParameter(0, 1.0f);
+             v.setParameter(14, 1.0f);
+         }},
+        {"volume 6, mass density 20: 1 and 1", 600, {on(0, 64)}, {{14, 6.0f}, {3, 20.0f}}, nullptr,
+         [](TestHost& v) { v.setParameter(3, 1.0f); }},
+        {"below the range: 0", 600, {on(0, 67)}, {{14, -2.0f}, {4, -0.5f}, {7, -1.0f}}, nullptr,
+         [](TestHost& v) {
+             v.setParameter(14, 0.0f);
+             v.setParameter(4, 0.0f);
+             v.setParameter(7, 0.0f);
+         }},
+        {"volume back in range: normal sound at once", 800, {on(0, 60)}, {{14, 0.75f}}, nullptr,
+         [](TestHost& v) { v.setParameter(14, 0.75f); }},
+        {"every control at 6: program 2, then every parameter at its top and SINC", 900, {on(0, 55)},
+         {{0, 6.0f}, {1, 6.0f}, {2, 6.0f}, {3, 6.0f}, {4, 6.0f}, {5, 6.0f}, {6, 6.0f}, {7, 6.0f}, {8, 6.0f},
+          {kPortProgram, 6.0f}, {kPortExcitationType, 6.0f}, {11, 6.0f}, {12, 6.0f}, {13, 6.0f}, {14, 6.0f},
+          {15, 6.0f}},
+         nullptr,
+         [](TestHost& v) {
+             v.setProgram(2);
+             for (VstInt32 index = 0; index <= 8; ++index) {
+                 v.setParameter(index, 1.0f);
+             }
+             pressType(v, 3);
+             for (VstInt32 index = 11; index <= 15; ++index) {
+                 v.setParameter(index, 1.0f);
+             }
+         }},
+        {"ringing on", 4096},
+    };
+    Lv2Instance lv2;
+    play(lv2, script);
+}
+
 // The synthesis always runs at 44.1 kHz: any host rate renders the same samples.
 TEST_F(Lv2Play, AnyHostRateRendersTheSamplesOf441kHz)
 {
