@@ -93,9 +93,10 @@ void StringRenderer::render(StringModel* models, const ExcitationWindow& window,
                 renderPiece(models, window, blockFrame, offset, n, kernels);
                 out = mix.get();
             }
+            const bool finite = !sounding || mixIsFinite(n, volume) || remix(models, blockFrame, n, volume, kernels);
             kernels.writeOutput(n, out, volume, left != nullptr ? left + blockFrame : nullptr,
                                 right != nullptr ? right + blockFrame : nullptr);
-            if (sounding) {
+            if (!finite) {
                 keepFinite(n, volume, left != nullptr ? left + blockFrame : nullptr,
                            right != nullptr ? right + blockFrame : nullptr);
             }
@@ -436,19 +437,12 @@ void StringRenderer::renderPiece(StringModel* models, const ExcitationWindow& wi
         if (v.role == Role::Silent) {
             continue;
         }
-        loudest[key] = 0.0;
+        mixed[key] = 0;
         // A string without modes (weightSum 0) would put 0 / 0 into the mix: it adds nothing.
         if ((v.role == Role::Packed || v.role == Role::Alone) && m.weightSum != 0.0 && active[key] > 0) {
-            const float* g = v.held ? nullptr : gains.get() + static_cast<std::size_t>(v.gainSlot) * kPieceFrames;
-            const double* s = sums.get() + static_cast<std::size_t>(key) * kPieceFrames;
-            std::int32_t mixed = active[key];
-            loudest[key] = loudestShare(mixed, s, m.velocity, m.weightSum, g);
-            if (!(loudest[key] < kOverflowingShare)) {
-                // Up to where it stops being a number; silent from there on.
-                mixed = firstOverflowingShare(mixed, s, m.velocity, m.weightSum, g);
-                lost(key);
-            }
-            kernels.mixString(mixed, s, m.velocity, m.weightSum, g, mix.get());
+            mixed[key] = active[key];
+            kernels.mixString(active[key], sums.get() + static_cast<std::size_t>(key) * kPieceFrames, m.velocity,
+                              m.weightSum, shareGains(key), mix.get());
         }
         if (v.held) {
             // Past the longest window every position reads as "excitation over"; stopping
@@ -478,18 +472,56 @@ void StringRenderer::lost(std::int32_t key)
     lostStrings[lostCount++] = key;
 }
 
+const float* StringRenderer::shareGains(std::int32_t key) const
+{
+    const Voice& v = voices[key];
+    return v.held ? nullptr : gains.get() + static_cast<std::size_t>(v.gainSlot) * kPieceFrames;
+}
+
+bool StringRenderer::mixIsFinite(std::int32_t frames, float volume) const
+{
+    bool finite = true;
+    for (std::int32_t f = 0; f < frames; ++f) {
+        finite &= std::fabs(mix[f] * volume) <= FLT_MAX; // false for NaN too
+    }
+    return finite;
+}
+
+// The piece's mix held a sample that is not a number: the strings whose share is not one leave
+// it from their first such frame, and the mix is made again in the same order, so every other
+// share adds up to the same bits. Answers whether the mix times the volume is finite now.
+bool StringRenderer::remix(const StringModel* models, std::int32_t blockFrame, std::int32_t frames, float volume,
+                           const RenderKernels& kernels)
+{
+    for (std::int32_t key = 0; key < kStrings; ++key) {
+        loudest[key] = 0.0;
+        if (mixed[key] == 0) {
+            continue;
+        }
+        const StringModel& m = models[key];
+        const double* s = sums.get() + static_cast<std::size_t>(key) * kPieceFrames;
+        loudest[key] = loudestShare(mixed[key], s, m.velocity, m.weightSum, shareGains(key));
+        if (!(loudest[key] < kOverflowingShare)) {
+            mixed[key] = firstOverflowingShare(mixed[key], s, m.velocity, m.weightSum, shareGains(key));
+            lost(key);
+        }
+    }
+    std::memcpy(mix.get(), mixGuard.get() + blockFrame % kMixGuardPeriod,
+                sizeof(float) * static_cast<std::size_t>(frames));
+    for (std::int32_t key = 0; key < kStrings; ++key) {
+        if (mixed[key] > 0) {
+            kernels.mixString(mixed[key], sums.get() + static_cast<std::size_t>(key) * kPieceFrames,
+                               models[key].velocity, models[key].weightSum, shareGains(key), mix.get());
+        }
+    }
+    return mixIsFinite(frames, volume);
+}
+
 void StringRenderer::keepFinite(std::int32_t frames, float volume, float* left, float* right)
 {
-    // Finite shares can still add up, or be scaled by the volume, past the largest float.
-    float poison = 0.0f;
+    // Finite shares still added up, or were scaled by the volume, past the largest float.
     for (std::int32_t f = 0; f < frames; ++f) {
-        poison += mix[f] * volume * 0.0f;
-    }
-    if (poison == 0.0f) {
-        return;
-    }
-    for (std::int32_t f = 0; f < frames; ++f) {
-        if (!std::isfinite(mix[f] * volume)) {
+        if (!(std::fabs(mix[f] * volume) <= FLT_MAX)) {
             if (left != nullptr) {
                 left[f] = 0.0f;
             }
@@ -502,7 +534,7 @@ void StringRenderer::keepFinite(std::int32_t frames, float volume, float* left, 
     const double enough = FLT_MAX / kStrings / (volume > 1.0f ? volume : 1.0f);
     std::int32_t loudestKey = -1;
     for (std::int32_t key = 0; key < kStrings; ++key) {
-        if (voices[key].role == Role::Silent || loudest[key] == 0.0) {
+        if (voices[key].role == Role::Silent || mixed[key] == 0) {
             continue;
         }
         if (loudestKey < 0 || loudest[key] > loudest[loudestKey]) {
