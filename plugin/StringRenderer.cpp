@@ -434,10 +434,10 @@ void StringRenderer::renderPiece(StringModel* models, const ExcitationWindow& wi
     for (std::int32_t key = 0; key < kStrings; ++key) {
         const Voice& v = voices[key];
         StringModel& m = models[key];
+        mixed[key] = 0;
         if (v.role == Role::Silent) {
             continue;
         }
-        mixed[key] = 0;
         // A string without modes (weightSum 0) would put 0 / 0 into the mix: it adds nothing.
         if ((v.role == Role::Packed || v.role == Role::Alone) && m.weightSum != 0.0 && active[key] > 0) {
             mixed[key] = active[key];
