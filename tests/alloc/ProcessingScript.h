@@ -1,11 +1,14 @@
 // What a host's processing thread plays into the instrument while its calls are counted
 // (tests/alloc on Linux, tests/windows/WineDiscipline.cpp under Wine): note-ons at every
 // harmonic count (each a refit), voice-count changes, program switches, automation of every
-// parameter and command, long and odd blocks. Everything it needs is made beforehand.
+// parameter and command, the saved state read and restored, long and odd blocks. Everything
+// it needs is made beforehand.
 #pragma once
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/vst/VstAbi.h"
@@ -63,6 +66,9 @@ struct Script
             const int previous = ((n - 1) * 37) % 128;
             off.midiData[0] = static_cast<char>(0x80);
             off.midiData[1] = static_cast<char>(previous);
+            // At frames inside the block and beyond it, in and out of order.
+            on.deltaFrames = n % 61;
+            off.deltaFrames = (n * 13) % 70;
             VstEventsWithRoom<2>& list = lists[static_cast<std::size_t>(n - 1)];
             list.numEvents = 2;
             list.events[0] = reinterpret_cast<VstEvent*>(&on);
@@ -116,6 +122,19 @@ struct Script
             e->dispatcher(e, effProcessEvents, 0, 0, lists[static_cast<std::size_t>(200 + round)].list(), 0.0f);
             block(e, 512);
         }
+        // The saved state read and restored between blocks, as a host may do from this thread
+        // too: neither form allocates, frees or locks.
+        for (int round = 0; round < 10; ++round) {
+            const VstInt32 form = round % 2;
+            void* data = nullptr;
+            const VstIntPtr size = e->dispatcher(e, effGetChunk, form, 0, &data, 0.0f);
+            if (size > 0 && static_cast<std::size_t>(size) <= sizeof saved) {
+                std::memcpy(saved, data, static_cast<std::size_t>(size));
+                restored += e->dispatcher(e, effSetChunk, form, size, saved, 0.0f) == 1 ? 1 : 0;
+            }
+            e->dispatcher(e, effProcessEvents, 0, 0, lists[static_cast<std::size_t>(300 + round)].list(), 0.0f);
+            block(e, 256);
+        }
         // Long blocks, and the accumulating entry.
         for (int b = 0; b < 6; ++b) {
             block(e, kMaxFrames);
@@ -124,6 +143,9 @@ struct Script
         e->process(e, nullptr, outputs, 4099);
         block(e, 2049);
     }
+
+    std::uint8_t saved[1024] = {};
+    int restored = 0;
 };
 
 } // namespace processingScript

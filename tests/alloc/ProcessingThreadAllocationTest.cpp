@@ -2,7 +2,7 @@
 // whole process, the loaded module included (tests/support/WatchedCalls.h), on a thread that
 // plays what a host's processing thread plays: note-ons at every harmonic count (each a
 // refit), voice-count changes, program switches, automation of every parameter and command,
-// long and odd blocks.
+// the saved state read and restored, long and odd blocks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,6 +70,7 @@ TEST(ProcessingThread, NeverAllocatesFreesOrLocks)
     EXPECT_EQ(counts.allocations, 0);
     EXPECT_EQ(counts.frees, 0);
     EXPECT_EQ(counts.locks, 0);
+    EXPECT_EQ(script.restored, 10);
 
     // The strikes did reach every harmonic count.
     std::set<int> heard;

@@ -169,7 +169,8 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             hasValue = true;
         }
         static const char* const kValued[] = {"-o",     "--output", "--program", "--set",  "--block",
-                                              "--rate", "--tail",   "--format",  "--type", "--plugin"};
+                                              "--rate", "--tail",   "--format",  "--type", "--plugin",
+                                              "--preset", "--bank", "--save-preset", "--save-bank"};
         bool known = false;
         for (const char* valued : kValued) {
             known = known || name == valued;
@@ -248,6 +249,16 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
                 return false;
             }
             options.plugin = value;
+        } else if (name == "--preset" || name == "--bank" || name == "--save-preset" || name == "--save-bank") {
+            if (value.empty()) {
+                error = name + ": the path is empty";
+                return false;
+            }
+            std::string& path = name == "--preset"   ? options.presetFile
+                                : name == "--bank"   ? options.bankFile
+                                : name == "--save-preset" ? options.savePreset
+                                                          : options.saveBank;
+            path = value;
         }
     }
     if (options.output.empty()) {
@@ -296,7 +307,7 @@ const char* usageText()
            "  --normalize [DB]     scale the finished render so that its peak is DB dBFS\n"
            "                       (default -1, from -60 to 0)\n"
            "  --rate R             sample rate in Hz, told to the plug-in and written to the file\n"
-           "                       (default 44100; Tensora always synthesises at 44100)\n"
+           "                       (8000 to 384000, default 44100)\n"
            "  --tail S             after the last event, render on until the output has stayed\n"
            "                       below -120 dBFS for 100 ms, at most S seconds (default 10)\n"
            "\n"
@@ -309,15 +320,19 @@ const char* usageText()
            "                       to a normalised value from 0 to 1; repeatable\n"
            "  --list-params        print the parameters (index, name, value) after --program and\n"
            "                       --set, and render nothing\n"
+           "  --preset FILE.fxp    load a VST 2.x preset into the current program first\n"
+           "  --bank FILE.fxb      load a VST 2.x bank into every program first\n"
+           "  --save-preset FILE.fxp  write the current program, after --program and --set\n"
+           "  --save-bank FILE.fxb    write every program, after --program and --set\n"
            "  --force              render a plug-in that does not say it is an instrument\n"
            "\n"
            "Timing\n"
            "  --block N            the longest block, in frames (default 512)\n"
            "  --fixed-blocks       blocks of exactly N frames, with each event at its offset in\n"
            "                       its block, as a DAW plays; an instrument that starts its notes\n"
-           "                       at the block's start (Tensora does) then starts them up to N-1\n"
-           "                       frames early. By default a block ends wherever an event falls,\n"
-           "                       so every note starts on its own frame.\n"
+           "                       at the block's start then starts them up to N-1 frames early\n"
+           "                       (Tensora does not). By default a block ends wherever an event\n"
+           "                       falls, so every note starts on its own frame.\n"
            "\n"
            "  -q, --quiet          no progress bar and no summary line (warnings still appear)\n"
            "  --version            the version of tensora-render\n"

@@ -13,6 +13,7 @@
 #include "tools/tensora-render/HostCallback.h"
 #include "tools/tensora-render/MidiFile.h"
 #include "tools/tensora-render/Options.h"
+#include "tools/tensora-render/PresetTransfer.h"
 #include "tools/tensora-render/PluginLocator.h"
 #include "tools/tensora-render/ProgressBar.h"
 #include "tools/tensora-render/Renderer.h"
@@ -22,9 +23,6 @@
 
 namespace {
 
-// Tensora's unique identifier, "5125", and the one rate it synthesises at.
-constexpr VstInt32 kTensoraId = fourCharCode("5125");
-constexpr int kTensoraRate = 44100;
 constexpr float kSilence = 1e-6f; // -120 dBFS
 
 // Exit statuses: a bad command line (an unknown option, a value out of range, a program or a
@@ -114,28 +112,60 @@ void warn(const std::string& message)
     std::fprintf(stderr, "tensora-render: warning: %s\n", message.c_str());
 }
 
-// Tensora runs its strings at 44.1 kHz whatever the host's rate: elsewhere it is out of tune.
-void warnAboutRate(const AEffect& effect, int sampleRate)
+// The preset files of the command line, read and checked before anything is loaded or written.
+struct PresetFiles
 {
-    if (effect.uniqueID != kTensoraId || sampleRate == kTensoraRate) {
-        return;
-    }
-    const double semitones = 12.0 * std::log2(static_cast<double>(sampleRate) / kTensoraRate);
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "Tensora always synthesises at %d Hz; played at %d Hz its notes sound %.2f semitones %s and "
-                  "its releases are %s",
-                  kTensoraRate, sampleRate, std::fabs(semitones), semitones > 0 ? "sharp" : "flat",
-                  semitones > 0 ? "shorter" : "longer");
-    warn(text);
+    PresetFile bank;
+    PresetFile preset;
+};
+
+bool readPresetFiles(const Options& options, PresetFiles& files, std::string& error)
+{
+    return (options.bankFile.empty() || readPresetFile(options.bankFile, true, files.bank, error)) &&
+           (options.presetFile.empty() || readPresetFile(options.presetFile, false, files.preset, error));
 }
 
-int listParameters(PluginModule& plugin, const std::string& path, const Options& options)
+// The bank first, then the program into the current one; both before --program and --set.
+void preloadPresets(Renderer& renderer, const Options& options, const PresetFiles& files)
+{
+    if (!options.bankFile.empty()) {
+        renderer.preload(files.bank, options.bankFile);
+    }
+    if (!options.presetFile.empty()) {
+        renderer.preload(files.preset, options.presetFile);
+    }
+}
+
+// After --program and --set, before the render.
+bool savePresets(PluginModule& plugin, const Options& options, std::string& error)
+{
+    for (const bool bank : {false, true}) {
+        const std::string& path = bank ? options.saveBank : options.savePreset;
+        if (path.empty()) {
+            continue;
+        }
+        PresetFile file;
+        if (!capturePreset(plugin, bank, file, error)) {
+            error = path + ": " + error;
+            return false;
+        }
+        if (!writePresetFileTo(path, file, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int listParameters(PluginModule& plugin, const std::string& path, const Options& options, const PresetFiles& files)
 {
     std::string error;
     Renderer renderer(plugin, options.sampleRate, options.blockSize, options.blockMode);
+    preloadPresets(renderer, options, files);
     if (!renderer.start(options.program, options.settings, options.force, error)) {
         return fail(error, renderer.refusedRequest() ? kBadCommandLine : kFailed);
+    }
+    if (!savePresets(plugin, options, error)) {
+        return fail(error);
     }
     char name[256] = {};
     char vendor[256] = {};
@@ -172,6 +202,11 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    PresetFiles presets;
+    if (!readPresetFiles(options, presets, error)) {
+        return fail(error);
+    }
+
     PluginChoice choice;
     if (!locatePlugin(pluginSearch(options), choice, error)) {
         return fail(error);
@@ -183,7 +218,7 @@ int main(int argc, char** argv)
         if (!plugin) {
             return fail(error + (choice.source == "TENSORA_PLUGIN" ? " (named by TENSORA_PLUGIN)" : ""));
         }
-        return listParameters(*plugin, choice.path, options);
+        return listParameters(*plugin, choice.path, options, presets);
     }
 
     Timeline timeline;
@@ -238,13 +273,16 @@ int main(int argc, char** argv)
     if (!plugin) {
         return fail(error + (choice.source == "TENSORA_PLUGIN" ? " (named by TENSORA_PLUGIN)" : ""));
     }
-    warnAboutRate(*plugin->effect(), options.sampleRate);
 
     RenderLevels levels;
     {
         Renderer renderer(*plugin, options.sampleRate, options.blockSize, options.blockMode);
+        preloadPresets(renderer, options, presets);
         if (!renderer.start(options.program, options.settings, options.force, error)) {
             return fail(error, renderer.refusedRequest() ? kBadCommandLine : kFailed);
+        }
+        if (!savePresets(*plugin, options, error)) {
+            return fail(error);
         }
         ProgressBar progress(!options.quiet && ProgressBar::terminalAttached(), timeline.endFrame,
                              options.sampleRate);
