@@ -6,7 +6,8 @@
 #   scripts/deps.sh test       everything the test suite uses as well
 set -euo pipefail
 
-build_packages=(cmake g++ ninja-build pkg-config libsndfile1-dev libpng-dev libx11-dev libxext-dev lv2-dev)
+build_packages=(cmake g++ ninja-build pkg-config libsndfile1-dev libpng-dev libx11-dev libxext-dev lv2-dev
+                dpf-source)
 # The Debian package: dpkg-shlibdeps (dpkg-dev) and file find what the binaries need.
 package_packages=(dpkg-dev file)
 # The resource generator: Cairo and FreeType to draw, the Liberation fonts to draw with.
@@ -14,7 +15,7 @@ resource_packages=(libcairo2-dev libfreetype-dev fonts-liberation2)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev binutils
                clang libclang-rt-14-dev g++-mingw-w64-i686
                amsynth ardour xvfb libxtst-dev x11-utils "${resource_packages[@]}"
-               liblilv-dev lilv-utils sordi jalv jackd2 locales)
+               liblilv-dev lilv-utils sordi jalv jackd2 locales qtractor)
 # Checking the Debian package: lintian, and appstreamcli for the metainfo.
 package_test_packages=(lintian appstream)
 
