@@ -11,11 +11,9 @@ using namespace EditorLayout;
 namespace {
 
 // The top row's parameters, in the order their knobs leave and come back.
-constexpr VstInt32 kTopRow[kNumTopRowKnobs] = {0, 1, 2, 3, 4};
-
-constexpr VstInt32 kFirstShowBoundCommand = 322;
-constexpr VstInt32 kLastShowBoundCommand = 331;
-constexpr VstInt32 kYoungsModulus = 0;
+constexpr std::int32_t kTopRow[kNumTopRowKnobs] = {kParamYoungsModulus, kParamMomentOfInertia, kParamCrossSectionArea,
+                                                   kParamMassDensity, kParamTension};
+constexpr std::int32_t kYoungsModulus = kParamYoungsModulus;
 
 } // namespace
 
@@ -23,10 +21,10 @@ void StringSynthEditor::showBordersPage()
 {
     // Detached, not released: the editor holds them until the main page comes back, and
     // they keep taking pushed values meanwhile.
-    for (VstInt32 parameter : kTopRow) {
+    for (std::int32_t parameter : kTopRow) {
         frame->removeView(knobs[knobSlot(parameter)], false);
     }
-    for (VstInt32 parameter : kTopRow) {
+    for (std::int32_t parameter : kTopRow) {
         frame->removeView(valueDisplays[knobSlot(parameter)], false);
     }
     for (CKickButton* button : stepButtons) {
@@ -35,9 +33,9 @@ void StringSynthEditor::showBordersPage()
     for (CParamDisplay* display : boundDisplays) {
         frame->addView(display);
     }
-    // The plug-in answers each with the bound, into the display that shows it.
-    for (VstInt32 command = kFirstShowBoundCommand; command <= kLastShowBoundCommand; ++command) {
-        effect->setParameter(command, effect->getParameter(command));
+    // Every bound as it stands now, into the display that shows it.
+    for (std::int32_t command = kDisplayCommandFirst; command <= kDisplayCommandLast; ++command) {
+        setParameter(command, controller->shownValue(command));
     }
     frame->setDirty();
 }
@@ -50,10 +48,10 @@ void StringSynthEditor::showMainPage()
     for (CParamDisplay* display : boundDisplays) {
         frame->removeView(display, false);
     }
-    for (VstInt32 parameter : kTopRow) {
+    for (std::int32_t parameter : kTopRow) {
         frame->addView(knobs[knobSlot(parameter)]);
     }
-    for (VstInt32 parameter : kTopRow) {
+    for (std::int32_t parameter : kTopRow) {
         frame->addView(valueDisplays[knobSlot(parameter)]);
     }
     frame->setDirty();
@@ -61,12 +59,12 @@ void StringSynthEditor::showMainPage()
     // The ranges may have moved while the borders page showed: each knob goes where its
     // present value now sits. Young's modulus is stored again at that position, which
     // refreshes its display; the others keep their values untouched.
-    const float position = effect->getParameter(kYoungsModulus);
+    const float position = controller->controlValue(kYoungsModulus);
     knobs[knobSlot(kYoungsModulus)]->setValue(position);
-    effect->setParameter(kYoungsModulus, position);
-    for (VstInt32 parameter : kTopRow) {
+    controller->setValue(kYoungsModulus, position);
+    for (std::int32_t parameter : kTopRow) {
         if (parameter != kYoungsModulus) {
-            knobs[knobSlot(parameter)]->setValue(effect->getParameter(parameter));
+            knobs[knobSlot(parameter)]->setValue(controller->controlValue(parameter));
         }
     }
 }

@@ -4,13 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "control/ParameterTable.h"
 #include "platform/gui/CParamDisplay.h"
 #include "platform/gui/TextFormat.h"
 
 namespace {
-
-// Scales of the five ranged quantities in the bound order.
-constexpr double kBoundScale[5] = {1e-9, 1.0, 1e6, 1e12, 1.0};
 
 // Toward zero, as the displays count; a value no int holds (never pushed, but not undefined
 // either) stops at the nearest end, and NaN shows as 0.
@@ -33,50 +31,21 @@ int truncatedInt(float value)
 DisplayTarget displayTargetFor(VstInt32 index)
 {
     DisplayTarget target;
-    switch (index) {
-    case 0:
-        target.scale = 1e-9;
-        break;
-    case 1:
-        target.scale = 1e12;
-        break;
-    case 2:
-        target.scale = 1e6;
-        break;
-    case 7:
-    case 8:
-        target.scale = 100.0;
-        break;
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 11:
-    case 12:
-    case 13:
-    case 15:
-        break;
-    default:
-        if (index >= 302 && index <= 331) {
-            int column;
-            int row;
-            if (index <= 321) { // a bound a step button has just moved
-                const int offset = index - 302;
-                row = offset / 10;
-                column = (offset % 10) / 2;
-            } else { // a bound that is only shown
-                const int offset = index - 322;
-                row = offset % 2;
-                column = offset / 2;
-            }
-            target.kind = DisplayTarget::bound;
-            target.slot = row * 5 + column;
-            target.scale = kBoundScale[column];
-        }
+    // 302 to 321 carry a bound a step button has just moved, 322 to 331 one that is only
+    // shown: both reach the bound's display, in the unit of the parameter it bounds.
+    if (const std::int32_t slot = boundSlotOfCommand(index); slot >= 0) {
+        target.kind = DisplayTarget::bound;
+        target.slot = slot;
+        target.scale = kParameters[parameterOfBound(slot % kNumBounds)].shownScale;
+        return target;
+    }
+    const ParameterInfo* info = parameterInfo(index);
+    if (info == nullptr || info->format == DisplayFormat::none) {
         return target;
     }
     target.kind = DisplayTarget::value;
     target.parameter = index;
+    target.scale = info->shownScale;
     return target;
 }
 

@@ -4,7 +4,7 @@
 #include "editor/InstrumentEditor.h"
 #include "editor/StringSynthEditor.h"
 
-InstrumentEditor* createInstrumentEditor(AudioEffect* instrument)
+InstrumentEditor* createInstrumentEditor(AudioEffect* instrument, EditorController* controller)
 {
-    return new (std::nothrow) StringSynthEditor(instrument);
+    return new (std::nothrow) StringSynthEditor(instrument, controller);
 }

@@ -2,8 +2,10 @@
 // Coordinates are pixels from the window's top-left corner.
 #pragma once
 
+#include <cstdint>
+
+#include "control/ParameterTable.h"
 #include "platform/gui/GuiTypes.h"
-#include "platform/vst/VstAbi.h"
 
 namespace EditorLayout {
 
@@ -29,27 +31,19 @@ constexpr int kButtonFrames = 2;
 // Tags that are no parameter.
 constexpr long kAboutTag = 300;
 constexpr long kPageTag = 301;
-constexpr long kFirstStepTag = 302; // 302 + 2c + 10r halves, 303 + 2c + 10r doubles
-constexpr long kLastStepTag = 321;
-constexpr long kTypeTag = 10;
-constexpr long kVolumeTag = 14;
+// The controls that drive a parameter or a command carry its index as their tag.
+constexpr long kFirstStepTag = kRangeCommandFirst; // 302 + 2c + 10r halves, 303 + 2c + 10r doubles
+constexpr long kLastStepTag = kRangeCommandLast;
+constexpr long kTypeTag = kParamExcitationFunction;
+constexpr long kVolumeTag = kParamVolume;
 
-// What a display writes for its value.
-enum class TextFormat
-{
-    twoDecimals, // "%2.2f"
-    sixDecimals,
-    percent,
-    integer,
-};
-
-// A knob and the value display under it, both for one parameter.
+// A knob and the value display under it, both for one parameter; the display writes the
+// parameter's number in the format of the parameter table.
 struct KnobPlace
 {
-    VstInt32 parameter;
+    std::int32_t parameter;
     CRect knob;
     CRect display;
-    TextFormat format;
 };
 
 // In the order the knobs are made and attached; the first five form the top row, which the
@@ -57,23 +51,27 @@ struct KnobPlace
 constexpr int kNumKnobs = 13;
 constexpr int kNumTopRowKnobs = 5;
 constexpr KnobPlace kKnobs[kNumKnobs] = {
-    {0, {47, 25, 75, 53}, {35, 55, 85, 70}, TextFormat::twoDecimals},
-    {3, {117, 25, 145, 53}, {105, 55, 155, 70}, TextFormat::twoDecimals},
-    {2, {187, 25, 215, 53}, {175, 55, 225, 70}, TextFormat::twoDecimals},
-    {1, {257, 25, 285, 53}, {245, 55, 295, 70}, TextFormat::twoDecimals},
-    {4, {327, 25, 355, 53}, {315, 55, 365, 70}, TextFormat::twoDecimals},
-    {5, {47, 155, 75, 183}, {35, 185, 85, 200}, TextFormat::sixDecimals},
-    {6, {47, 225, 75, 253}, {35, 255, 85, 270}, TextFormat::sixDecimals},
-    {7, {117, 155, 145, 183}, {105, 185, 155, 200}, TextFormat::percent},
-    {8, {117, 225, 145, 253}, {105, 255, 155, 270}, TextFormat::percent},
-    {11, {187, 225, 215, 253}, {175, 255, 225, 270}, TextFormat::integer},
-    {12, {257, 225, 285, 253}, {245, 255, 295, 270}, TextFormat::integer},
-    {13, {257, 155, 285, 183}, {245, 185, 295, 200}, TextFormat::integer},
-    {15, {47, 85, 75, 113}, {35, 115, 85, 130}, TextFormat::twoDecimals},
+    {kParamYoungsModulus, {47, 25, 75, 53}, {35, 55, 85, 70}},
+    {kParamMassDensity, {117, 25, 145, 53}, {105, 55, 155, 70}},
+    {kParamCrossSectionArea, {187, 25, 215, 53}, {175, 55, 225, 70}},
+    {kParamMomentOfInertia, {257, 25, 285, 53}, {245, 55, 295, 70}},
+    {kParamTension, {327, 25, 355, 53}, {315, 55, 365, 70}},
+    {kParamIndependentDamping, {47, 155, 75, 183}, {35, 185, 85, 200}},
+    {kParamDependentDamping, {47, 225, 75, 253}, {35, 255, 85, 270}},
+    {kParamExcitationPoint, {117, 155, 145, 183}, {105, 185, 155, 200}},
+    {kParamRecordPoint, {117, 225, 145, 253}, {105, 255, 155, 270}},
+    {kParamExcitationLength, {187, 225, 215, 253}, {175, 255, 225, 270}},
+    {kParamHarmonicCount, {257, 225, 285, 253}, {245, 255, 295, 270}},
+    {kParamVoices, {257, 155, 285, 183}, {245, 185, 295, 200}},
+    {kParamT60, {47, 85, 75, 113}, {35, 115, 85, 130}},
 };
 
 // The parameters with a knob, in the order the refresh after opening sets them.
-constexpr VstInt32 kKnobParameters[kNumKnobs] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 15};
+constexpr std::int32_t kKnobParameters[kNumKnobs] = {
+    kParamYoungsModulus,      kParamMomentOfInertia, kParamCrossSectionArea, kParamMassDensity, kParamTension,
+    kParamIndependentDamping, kParamDependentDamping, kParamExcitationPoint, kParamRecordPoint,
+    kParamExcitationLength,   kParamHarmonicCount,   kParamVoices,           kParamT60,
+};
 
 constexpr CRect kTypeButton{185, 160, 215, 175};
 constexpr CRect kTypeDisplay{180, 180, 220, 200};
@@ -87,9 +85,9 @@ constexpr CRect kPageButton{380, 0, 400, 80};
 // The borders page: a display per range bound, with a halve button left of it and a double
 // button right of it. Column c is the bound order (Young's modulus, mass density,
 // cross-section area, moment of inertia, tension); row 0 the lower bounds, row 1 the upper.
-constexpr int kNumBoundColumns = 5;
-constexpr int kNumBounds = 2 * kNumBoundColumns;
-constexpr int kNumStepButtons = 2 * kNumBounds;
+constexpr int kNumBoundColumns = kNumBounds;
+constexpr int kNumBoundDisplays = 2 * kNumBoundColumns;
+constexpr int kNumStepButtons = 2 * kNumBoundDisplays;
 
 constexpr CRect boundDisplayRect(int column, int row)
 {

@@ -51,7 +51,7 @@ Control* make(bool& complete, Args&&... args)
     return control;
 }
 
-CParamDisplay* makeDisplay(bool& complete, const CRect& size, TextFormat format)
+CParamDisplay* makeDisplay(bool& complete, const CRect& size, DisplayFormat format)
 {
     CParamDisplay* display = make<CParamDisplay>(complete, size);
     if (display == nullptr) {
@@ -61,16 +61,17 @@ CParamDisplay* makeDisplay(bool& complete, const CRect& size, TextFormat format)
     display->setFontColor(kWhiteCColor);
     display->setBackColor(kBlackCColor);
     switch (format) {
-    case TextFormat::sixDecimals:
+    case DisplayFormat::sixDecimals:
         display->setStringConvert(sixDecimalsText);
         break;
-    case TextFormat::percent:
+    case DisplayFormat::percent:
         display->setStringConvert(percentText);
         break;
-    case TextFormat::integer:
+    case DisplayFormat::integer:
         display->setStringConvert(integerText);
         break;
-    case TextFormat::twoDecimals:
+    case DisplayFormat::twoDecimals:
+    case DisplayFormat::none:
         break; // the display's own "%2.2f"
     }
     return display;
@@ -100,7 +101,8 @@ private:
     bool open = false;
 };
 
-StringSynthEditor::StringSynthEditor(AudioEffect* effect) : InstrumentEditor(effect)
+StringSynthEditor::StringSynthEditor(AudioEffect* effect, EditorController* controller)
+    : InstrumentEditor(effect, controller)
 {
     rect.top = 0;
     rect.left = 0;
@@ -127,7 +129,12 @@ bool StringSynthEditor::openWithoutWindow()
     return build(nullptr);
 }
 
-bool StringSynthEditor::build(void* parent)
+bool StringSynthEditor::openTopLevel(const char* title)
+{
+    return build(nullptr, title != nullptr ? title : "");
+}
+
+bool StringSynthEditor::build(void* parent, const char* topLevelTitle)
 {
     close(); // a second open without a close starts afresh
     AEffGUIEditor::open(parent);
@@ -153,7 +160,10 @@ bool StringSynthEditor::build(void* parent)
     }
 
     frame = new (std::nothrow) CFrame(CRect{0, 0, kWidth, kHeight}, parent, this);
-    if (frame == nullptr || (parent != nullptr && !frame->hasWindow())) {
+    if (frame != nullptr && topLevelTitle != nullptr) {
+        frame->openTopLevel(topLevelTitle);
+    }
+    if (frame == nullptr || ((parent != nullptr || topLevelTitle != nullptr) && !frame->hasWindow())) {
         delete frame;
         frame = nullptr;
         AEffEditor::close();
@@ -176,7 +186,7 @@ bool StringSynthEditor::build(void* parent)
         knobs[knobSlot(place.parameter)] = knob;
     }
     for (const KnobPlace& place : kKnobs) {
-        CParamDisplay* display = makeDisplay(complete, place.display, place.format);
+        CParamDisplay* display = makeDisplay(complete, place.display, kParameters[place.parameter].format);
         attach(display);
         valueDisplays[knobSlot(place.parameter)] = display;
     }
@@ -217,9 +227,9 @@ bool StringSynthEditor::build(void* parent)
         stepButtons[i] = make<CKickButton>(complete, stepButtonRect(tag), this, tag, bitmap.height() / kButtonFrames,
                                            bitmap.get(), CPoint{0, 0});
     }
-    for (int slot = 0; slot < kNumBounds; ++slot) {
+    for (int slot = 0; slot < kNumBoundDisplays; ++slot) {
         boundDisplays[slot] = makeDisplay(complete, boundDisplayRect(slot % kNumBoundColumns, slot / kNumBoundColumns),
-                                          TextFormat::twoDecimals);
+                                          DisplayFormat::twoDecimals);
     }
 
     if (!complete) {
@@ -234,25 +244,19 @@ bool StringSynthEditor::build(void* parent)
     return true;
 }
 
-// Brings every control up to the plug-in's present state.
+// Brings every control and display up to the instrument's present state. Only reads: opening
+// a window changes nothing the instrument holds, so it costs no refit and no sound moves.
 void StringSynthEditor::refresh()
 {
-    if (effect == nullptr) {
-        return;
-    }
     for (int slot = 0; slot < kNumKnobs; ++slot) {
-        knobs[slot]->setValue(effect->getParameter(kKnobParameters[slot]));
+        knobs[slot]->setValue(controller->controlValue(kKnobParameters[slot]));
     }
-    volumeSlider->setValue(effect->getParameter(kVolumeTag));
-    // The plug-in answers index 10 with the indicator value of the present type, so the
+    volumeSlider->setValue(controller->controlValue(kVolumeTag));
+    // The instrument answers the type with the indicator value of the present type, so the
     // window shows the true type from its first picture.
-    typeDisplay->setValue(effect->getParameter(kTypeTag));
-
-    // Each value again, so that the plug-in pushes its display text; nothing reaches the
-    // host's automation.
-    constexpr VstInt32 kResent[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 14, 13, 15};
-    for (VstInt32 index : kResent) {
-        effect->setParameter(index, effect->getParameter(index));
+    typeDisplay->setValue(controller->controlValue(kTypeTag));
+    for (std::int32_t parameter : kKnobParameters) {
+        setParameter(parameter, controller->shownValue(parameter));
     }
 }
 
@@ -377,17 +381,15 @@ void StringSynthEditor::valueChanged(CDrawContext* context, CControl* control)
     const long tag = control->getTag();
     const float value = control->getValue();
     if (isAutomatedTag(tag)) {
-        if (effect != nullptr) {
-            const auto index = static_cast<VstInt32>(tag);
-            // A change outside a mouse gesture (a wheel notch) is a gesture of its own.
-            const bool inGesture = control->isEditing();
-            if (!inGesture) {
-                effect->beginEdit(index);
-            }
-            effect->setParameterAutomated(index, value);
-            if (!inGesture) {
-                effect->endEdit(index);
-            }
+        const auto index = static_cast<std::int32_t>(tag);
+        // A change outside a mouse gesture (a wheel notch) is a gesture of its own.
+        const bool inGesture = control->isEditing();
+        if (!inGesture) {
+            controller->beginGesture(index);
+        }
+        controller->editValue(index, value);
+        if (!inGesture) {
+            controller->endGesture(index);
         }
     } else if (tag == kPageTag) {
         if (value == 1.0f && frame != nullptr) {
@@ -400,9 +402,9 @@ void StringSynthEditor::valueChanged(CDrawContext* context, CControl* control)
             }
         }
     } else if (tag >= kFirstStepTag && tag <= kLastStepTag) {
-        // The plug-in moves the bound and sends it back; the host's automation hears nothing.
-        if (value == 1.0f && effect != nullptr) {
-            effect->setParameter(static_cast<VstInt32>(tag), value);
+        // The instrument moves the bound and sends it back; the host's automation hears nothing.
+        if (value == 1.0f) {
+            controller->stepRange(static_cast<std::int32_t>(tag));
         }
     }
     control->update(context);
@@ -410,15 +412,15 @@ void StringSynthEditor::valueChanged(CDrawContext* context, CControl* control)
 
 void StringSynthEditor::controlBeginEdit(CControl* control)
 {
-    if (control != nullptr && isAutomatedTag(control->getTag()) && effect != nullptr) {
-        effect->beginEdit(static_cast<VstInt32>(control->getTag()));
+    if (control != nullptr && isAutomatedTag(control->getTag())) {
+        controller->beginGesture(static_cast<std::int32_t>(control->getTag()));
     }
 }
 
 void StringSynthEditor::controlEndEdit(CControl* control)
 {
-    if (control != nullptr && isAutomatedTag(control->getTag()) && effect != nullptr) {
-        effect->endEdit(static_cast<VstInt32>(control->getTag()));
+    if (control != nullptr && isAutomatedTag(control->getTag())) {
+        controller->endGesture(static_cast<std::int32_t>(control->getTag()));
     }
 }
 
@@ -441,7 +443,7 @@ CKickButton* StringSynthEditor::getStepButton(long tag) const
 
 CParamDisplay* StringSynthEditor::getBoundDisplay(int slot) const
 {
-    return slot >= 0 && slot < kNumBounds ? boundDisplays[slot] : nullptr;
+    return slot >= 0 && slot < kNumBoundDisplays ? boundDisplays[slot] : nullptr;
 }
 
 int StringSynthEditor::knobSlot(VstInt32 parameter)
@@ -456,5 +458,5 @@ int StringSynthEditor::knobSlot(VstInt32 parameter)
 
 bool StringSynthEditor::isAutomatedTag(long tag)
 {
-    return (tag >= 0 && tag <= 8) || (tag >= 10 && tag <= 15);
+    return tag >= 0 && tag < kNumParams && parameterInfo(static_cast<std::int32_t>(tag)) != nullptr;
 }

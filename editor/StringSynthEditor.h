@@ -27,7 +27,8 @@ class CVerticalSlider;
 class StringSynthEditor : public InstrumentEditor, public CControlListener
 {
 public:
-    explicit StringSynthEditor(AudioEffect* effect);
+    // effect: the VST 2.x plug-in it registers with, or null; controller: never null.
+    StringSynthEditor(AudioEffect* effect, EditorController* controller);
     ~StringSynthEditor() override; // closes a window that is still open
 
     // Builds the window in the host's window ptr (an X11 Window id or an HWND). False, with
@@ -37,6 +38,9 @@ public:
     // The same frame and controls with no system window, drawn only into the frame's buffer
     // (snapshots, tests).
     bool openWithoutWindow();
+    // The same in a top-level window of its own, titled, for a front end whose host gives it
+    // no window (the LV2 window shown by itself). False when none can be made.
+    bool openTopLevel(const char* title);
     void close() override;
     void idle() override;
     VstInt32 onKeyDown(VstKeyCode& keyCode) override;
@@ -71,7 +75,7 @@ public:
 protected:
     class PushScope;
 
-    bool build(void* parent);
+    bool build(void* parent, const char* topLevelTitle = nullptr);
     void releaseControls();
     void refresh();
     void showBordersPage();
@@ -94,5 +98,5 @@ protected:
     CKickButton* pageButton = nullptr;
     CVerticalSlider* volumeSlider = nullptr;
     CKickButton* stepButtons[EditorLayout::kNumStepButtons] = {}; // tags 302 to 321
-    CParamDisplay* boundDisplays[EditorLayout::kNumBounds] = {};
+    CParamDisplay* boundDisplays[EditorLayout::kNumBoundDisplays] = {};
 };

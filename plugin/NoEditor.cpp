@@ -2,7 +2,7 @@
 // LV2 plug-in's DSP, whose window is a binary of its own).
 #include "editor/InstrumentEditor.h"
 
-InstrumentEditor* createInstrumentEditor(AudioEffect* /*instrument*/)
+InstrumentEditor* createInstrumentEditor(AudioEffect* /*instrument*/, EditorController* /*controller*/)
 {
     return nullptr;
 }

@@ -9,7 +9,7 @@ StringSynth::StringSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMa
 {
     // The editor registers itself with this object (setEditor), which also sets the editor
     // flag; a binary without a window gets none.
-    createInstrumentEditor(this);
+    createInstrumentEditor(this, this);
 
     bool modelsComplete = false;
     models.reset(new (std::nothrow) StringModel[kNumKeys]);

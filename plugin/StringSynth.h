@@ -29,6 +29,7 @@
 #include "control/ControlChanges.h"
 #include "control/ControlStore.h"
 #include "control/ParameterTable.h"
+#include "editor/EditorController.h"
 #include "plugin/RenderKernels.h"
 #include "plugin/StringRenderer.h"
 
@@ -40,7 +41,8 @@ constexpr VstInt32 kMaxVoices = 11;
 constexpr VstInt32 kEmptySlot = 999;
 constexpr VstInt32 kUniqueId = 0x35313235; // "5125"
 
-class StringSynth : public AudioEffectX
+// The window reaches the plug-in as its EditorController, through the same calls a host makes.
+class StringSynth : public AudioEffectX, public EditorController
 {
 public:
     explicit StringSynth(audioMasterCallback audioMaster);
@@ -98,6 +100,15 @@ public:
 
 protected:
     // ---- control side: the changes are the control side's own (control/ControlChanges.h) ---
+    // EditorController: what the window reads and sets.
+    float controlValue(std::int32_t index) override { return getParameter(index); }
+    float shownValue(std::int32_t index) override;
+    void editValue(std::int32_t index, float value) override { setParameterAutomated(index, value); }
+    void setValue(std::int32_t index, float value) override { setParameter(index, value); }
+    void beginGesture(std::int32_t index) override { beginEdit(index); }
+    void endGesture(std::int32_t index) override { endEdit(index); }
+    void stepRange(std::int32_t command) override { setParameter(command, 1.0f); }
+    void programName(char* text) override { getProgramName(text); }
     // Tells the editor, if there is one; no lock is held here.
     void tellEditor(const EditorPushes& pushes);
     InstrumentEditor* synthEditor();

@@ -34,6 +34,13 @@ float StringSynth::getParameter(VstInt32 index)
     return readParameter(s, index);
 }
 
+float StringSynth::shownValue(std::int32_t index)
+{
+    ControlState s;
+    control.read(s);
+    return readShownValue(s, index);
+}
+
 double StringSynth::getRangeBound(VstInt32 slot)
 {
     ControlState s;

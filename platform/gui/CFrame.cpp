@@ -48,6 +48,14 @@ CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor)
     }
 }
 
+bool CFrame::openTopLevel(const char* title)
+{
+    if (window == nullptr) {
+        window = PlatformWindow::createTopLevel(title, buffer, *this);
+    }
+    return window != nullptr;
+}
+
 CFrame::~CFrame()
 {
     window.reset();

@@ -26,6 +26,9 @@ public:
     CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
     // Forgets every attached view and destroys the child window.
     ~CFrame() override;
+    // For a frame made without a window: shows it in a top-level window of its own, titled
+    // (see PlatformWindow::createTopLevel). False when none can be made.
+    bool openTopLevel(const char* title);
     CFrame(const CFrame&) = delete;
     CFrame& operator=(const CFrame&) = delete;
 

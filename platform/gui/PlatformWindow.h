@@ -33,6 +33,11 @@ public:
     // at the parent's top-left corner. Null when none can be made (no display, a parent that
     // does not exist). The buffer and the events outlive the window.
     static std::unique_ptr<PlatformWindow> create(void* parent, const FrameBuffer& pixels, WindowEvents& events);
+    // A visible top-level window of its own, titled, for a front end whose host gives it no
+    // window to live in (X11; null elsewhere). Its close button asks (closeRequested) rather
+    // than ending anything.
+    static std::unique_ptr<PlatformWindow> createTopLevel(const char* title, const FrameBuffer& pixels,
+                                                          WindowEvents& events);
 
     // Destroys the window and whatever it holds of the system's (its display connection on
     // X11), leaving nothing behind.
@@ -45,4 +50,6 @@ public:
     virtual void present(const CRect& area) = 0;
     // The child window's own handle (Window id or HWND), for tests.
     virtual void* nativeHandle() const = 0;
+    // A top-level window whose close button was pressed (seen by pumpEvents).
+    virtual bool closeRequested() const { return false; }
 };

@@ -339,6 +339,12 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 } // namespace
 
+std::unique_ptr<PlatformWindow> PlatformWindow::createTopLevel(const char* /*title*/, const FrameBuffer& /*pixels*/,
+                                                               WindowEvents& /*events*/)
+{
+    return nullptr; // every Windows host gives the editor a window
+}
+
 std::unique_ptr<PlatformWindow> PlatformWindow::create(void* parent, const FrameBuffer& pixels, WindowEvents& events)
 {
     auto window = std::make_unique<Win32Window>(pixels, events);

@@ -122,10 +122,12 @@ public:
     X11Window(const FrameBuffer& pixels, WindowEvents& events) : pixels(pixels), events(events) {}
     ~X11Window() override;
 
-    bool open(Window parent);
+    // In parent; with no parent, a top-level window of its own with this title.
+    bool open(Window parent, const char* title = nullptr);
     void pumpEvents() override;
     void present(const CRect& area) override;
     void* nativeHandle() const override { return reinterpret_cast<void*>(window); }
+    bool closeRequested() const override { return closeAsked; }
 
 private:
     bool chooseVisual(const XWindowAttributes& parentAttributes);
@@ -148,9 +150,11 @@ private:
     XImage* image = nullptr; // plain: points into the buffer; shared: into the segment
     XShmSegmentInfo segment{};
     bool shared = false;
+    Atom deleteWindow = 0; // a top-level window's close button sends it
+    bool closeAsked = false;
 };
 
-bool X11Window::open(Window parent)
+bool X11Window::open(Window parent, const char* title)
 {
     display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -160,6 +164,9 @@ bool X11Window::open(Window parent)
     // Before any request of ours, so that even the first error is ours to drop.
     for (int code = 1; code < 256; ++code) {
         XESetWireToError(display, code, dropError);
+    }
+    if (title != nullptr) {
+        parent = DefaultRootWindow(display);
     }
 
     XWindowAttributes parentAttributes{};
@@ -193,6 +200,14 @@ bool X11Window::open(Window parent)
         hints->min_height = hints->max_height = height;
         XSetWMNormalHints(display, window, hints);
         XFree(hints);
+    }
+
+    if (title != nullptr) {
+        XStoreName(display, window, title);
+        // The window manager's close button asks rather than cutting the connection, which
+        // would end the host's process.
+        deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(display, window, &deleteWindow, 1);
     }
 
     XGCValues values{};
@@ -403,12 +418,27 @@ void X11Window::dispatch(const XEvent& event, CRect& exposed)
         // The host destroyed its window, and ours with it.
         destroyed = true;
         break;
+    case ClientMessage:
+        if (deleteWindow != 0 && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow) {
+            closeAsked = true;
+        }
+        break;
     default:
         break;
     }
 }
 
 } // namespace
+
+std::unique_ptr<PlatformWindow> PlatformWindow::createTopLevel(const char* title, const FrameBuffer& pixels,
+                                                               WindowEvents& events)
+{
+    auto window = std::make_unique<X11Window>(pixels, events);
+    if (title == nullptr || !window->open(0, title)) {
+        return nullptr;
+    }
+    return window;
+}
 
 std::unique_ptr<PlatformWindow> PlatformWindow::create(void* parent, const FrameBuffer& pixels, WindowEvents& events)
 {

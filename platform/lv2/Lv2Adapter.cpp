@@ -51,6 +51,7 @@ private:
     AEffect* effect = nullptr;
     std::unique_ptr<void*[]> buffers;
     std::unique_ptr<const float*[]> values; // the control ports' buffers, null for the others
+    Lv2EffectInstrument instrument{nullptr, nullptr}; // the plug-in as the controls reach it
     Lv2Controls controls;
     std::unique_ptr<float*[]> outputs;
     VstInt32 outputCount = 0;
@@ -140,7 +141,8 @@ bool Lv2Adapter::start(double rate, const LV2_Feature* const* features)
         effect->dispatcher(effect, effSetBlockSize, 0, blockSize, nullptr, 0.0f);
     }
 
-    return controls.start(info, effect);
+    instrument = Lv2EffectInstrument(effect, info.readQuantity);
+    return controls.start(info, instrument);
 }
 
 Lv2Adapter::~Lv2Adapter()

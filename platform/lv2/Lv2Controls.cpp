@@ -14,10 +14,10 @@ VstInt32 lv2NearestInteger(float value, VstInt32 lowest, VstInt32 highest)
     return static_cast<VstInt32>(std::floor(limited + 0.5f));
 }
 
-bool Lv2Controls::start(const Lv2PluginInfo& pluginInfo, AEffect* plugin)
+bool Lv2Controls::start(const Lv2PluginInfo& pluginInfo, Lv2Instrument& target)
 {
     info = &pluginInfo;
-    effect = plugin;
+    instrument = &target;
     applied.reset(new (std::nothrow) float[info->portCount]());
     steps.reset(new (std::nothrow) VstInt32[info->portCount]());
     if (!applied || !steps) {
@@ -26,7 +26,7 @@ bool Lv2Controls::start(const Lv2PluginInfo& pluginInfo, AEffect* plugin)
     readBack();
     for (std::uint32_t p = 0; p < info->portCount; ++p) {
         if (info->ports[p].role == Lv2PortRole::Program) {
-            applied[p] = static_cast<float>(effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0.0f));
+            applied[p] = static_cast<float>(instrument->getProgram());
         }
     }
     return true;
@@ -40,7 +40,7 @@ void Lv2Controls::apply(const float* const* values)
         if (info->ports[p].role != Lv2PortRole::Program || values[p] == nullptr) {
             continue;
         }
-        const VstInt32 program = lv2NearestInteger(*values[p], 0, effect->numPrograms - 1);
+        const VstInt32 program = lv2NearestInteger(*values[p], 0, instrument->programCount() - 1);
         if (program >= 0 && static_cast<float>(program) != applied[p]) {
             switchProgram(p, program);
         }
@@ -73,7 +73,7 @@ void Lv2Controls::apply(const float* const* values)
             // NaN is no value at all; it is not passed on (and would differ from itself).
             const float value = *values[p];
             if (!std::isnan(value) && value != applied[p]) {
-                effect->setParameter(effect, binding.index, value);
+                instrument->setParameter(binding.index, value);
                 applied[p] = value;
             }
         } else if (binding.role == Lv2PortRole::Choice && binding.choices != nullptr) {
@@ -103,10 +103,11 @@ void Lv2Controls::reachSteps()
             }
             const bool up = wanted > steps[p];
             const Lv2Steps& pair = *binding.steps;
-            const double before = info->readQuantity != nullptr ? info->readQuantity(effect, pair.quantity) : 0.0;
-            effect->setParameter(effect, up ? pair.upCommand : pair.downCommand, 1.0f);
-            const bool taken =
-                info->readQuantity == nullptr || info->readQuantity(effect, pair.quantity) != before;
+            double before = 0.0;
+            const bool known = instrument->readQuantity(pair.quantity, before);
+            instrument->setParameter(up ? pair.upCommand : pair.downCommand, 1.0f);
+            double after = 0.0;
+            const bool taken = !known || !instrument->readQuantity(pair.quantity, after) || after != before;
             if (taken) {
                 steps[p] += up ? 1 : -1;
                 progress = true;
@@ -124,9 +125,9 @@ float Lv2Controls::noteStep(std::uint32_t port, bool up)
 
 void Lv2Controls::switchProgram(std::uint32_t port, VstInt32 program)
 {
-    effect->dispatcher(effect, effSetProgram, 0, program, nullptr, 0.0f);
+    instrument->setProgram(program);
     readBack();
-    applied[port] = static_cast<float>(effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0.0f));
+    applied[port] = static_cast<float>(instrument->getProgram());
 }
 
 void Lv2Controls::selectChoice(std::uint32_t port, VstInt32 wanted)
@@ -134,7 +135,7 @@ void Lv2Controls::selectChoice(std::uint32_t port, VstInt32 wanted)
     const Lv2PortBinding& binding = info->ports[port];
     // Press the trigger until the wanted choice comes round; one full turn at most.
     for (VstInt32 presses = 0; presses < binding.choices->count && currentChoice(port) != wanted; ++presses) {
-        effect->setParameter(effect, binding.index, binding.choices->triggerValue);
+        instrument->setParameter(binding.index, binding.choices->triggerValue);
     }
     applied[port] = static_cast<float>(currentChoice(port));
 }
@@ -145,7 +146,7 @@ VstInt32 Lv2Controls::currentChoice(std::uint32_t port) const
     if (binding.role != Lv2PortRole::Choice || binding.choices == nullptr) {
         return -1;
     }
-    const float reported = effect->getParameter(effect, binding.index);
+    const float reported = instrument->getParameter(binding.index);
     VstInt32 nearest = 0;
     for (VstInt32 c = 1; c < binding.choices->count; ++c) {
         if (std::fabs(binding.choices->reported[c] - reported) <
@@ -161,7 +162,7 @@ void Lv2Controls::readBack()
     for (std::uint32_t p = 0; p < info->portCount; ++p) {
         const Lv2PortBinding& binding = info->ports[p];
         if (binding.role == Lv2PortRole::Parameter) {
-            applied[p] = effect->getParameter(effect, binding.index);
+            applied[p] = instrument->getParameter(binding.index);
         } else if (binding.role == Lv2PortRole::Choice && binding.choices != nullptr) {
             applied[p] = static_cast<float>(currentChoice(p));
         } else if (binding.role == Lv2PortRole::Steps) {

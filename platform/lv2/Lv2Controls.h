@@ -1,6 +1,7 @@
-// Brings a VST 2.x plug-in to what an LV2 plug-in's control ports say, with the calls a
-// VST 2.x host makes: the plug-in's DSP does it at the start of every run, and its user
-// interface does the same to the plug-in it shows, so both end in the same state.
+// Brings an instrument to what an LV2 plug-in's control ports say, with the calls a VST 2.x
+// host makes: the plug-in's DSP does it to the VST 2.x plug-in at the start of every run, and
+// its user interface does the same to the control state it shows, so both end in the same
+// state.
 //
 // A control port acts when its value differs from what the plug-in is known to hold for it:
 // the value last applied, or, after a program switch, what the plug-in reports then. In one
@@ -14,13 +15,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/lv2/Lv2Instrument.h"
 #include "platform/lv2/Lv2Ports.h"
 
 class Lv2Controls
 {
 public:
     // Reads what the fresh plug-in holds for every control port. False when out of memory.
-    bool start(const Lv2PluginInfo& info, AEffect* effect);
+    bool start(const Lv2PluginInfo& info, Lv2Instrument& instrument);
 
     // values[port] points at the port's value, or is null for a port to leave alone (an
     // unconnected one); only control ports are read.
@@ -52,7 +54,7 @@ private:
     void readBack();
 
     const Lv2PluginInfo* info = nullptr;
-    AEffect* effect = nullptr;
+    Lv2Instrument* instrument = nullptr;
     std::unique_ptr<float[]> applied;   // per port, see held()
     std::unique_ptr<VstInt32[]> steps;  // Steps ports: the steps the plug-in has taken
 };

@@ -5,90 +5,11 @@
 #include <memory>
 #include <new>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include "platform/gui/CFrame.h"
 #include "platform/lv2/Lv2Controls.h"
-#include "platform/vst/AEffGUIEditor.h"
-#include "platform/vst/AudioEffect.h"
 
 namespace {
 
-// The version a VST 2.4 host reports.
-constexpr VstIntPtr kHostVersion = 2400;
-
-// The window the UI makes for itself when the host gives it no parent (it shows the UI with
-// ui:showInterface instead): a top-level window of the editor's size, on a display connection
-// of its own. The window manager's close button asks (WM_DELETE_WINDOW) rather than cutting
-// the connection, which would end the host's process.
-class TopLevelWindow
-{
-public:
-    ~TopLevelWindow() { destroy(); }
-
-    bool create(const char* title, int width, int height)
-    {
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr) {
-            return false;
-        }
-        const int screen = DefaultScreen(display);
-        window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
-                                     static_cast<unsigned>(height), 0, BlackPixel(display, screen),
-                                     BlackPixel(display, screen));
-        XStoreName(display, window, title);
-        deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-        XSetWMProtocols(display, window, &deleteWindow, 1);
-        if (XSizeHints* hints = XAllocSizeHints()) {
-            hints->flags = PMinSize | PMaxSize;
-            hints->min_width = hints->max_width = width;
-            hints->min_height = hints->max_height = height;
-            XSetWMNormalHints(display, window, hints);
-            XFree(hints);
-        }
-        XMapWindow(display, window);
-        XSync(display, False);
-        closeAsked = false;
-        return true;
-    }
-
-    void destroy()
-    {
-        if (display == nullptr) {
-            return;
-        }
-        XDestroyWindow(display, window);
-        XCloseDisplay(display);
-        display = nullptr;
-        window = 0;
-    }
-
-    bool exists() const { return display != nullptr; }
-    void* handle() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)); }
-
-    // True once the user has asked the window to close.
-    bool pump()
-    {
-        while (display != nullptr && XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow) {
-                closeAsked = true;
-            }
-        }
-        return closeAsked;
-    }
-
-private:
-    Display* display = nullptr;
-    Window window = 0;
-    Atom deleteWindow = 0;
-    bool closeAsked = false;
-};
-
-class Lv2Ui
+class Lv2Ui final : private Lv2UiHost
 {
 public:
     static Lv2Ui* create(const Lv2UiInfo& info, LV2UI_Write_Function write, LV2UI_Controller controller,
@@ -102,50 +23,42 @@ public:
     int show();
     int hide();
 
-    static VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                              void* ptr, float opt);
-    bool stepAllowed(VstInt32 command) const;
-    void stepTaken(VstInt32 command);
-
 private:
     explicit Lv2Ui(const Lv2UiInfo& info) : info(info) {}
     bool start(const LV2_Feature* const* features);
-    bool openEditor(void* parent);
-    void closeEditor();
+    // In the host's window, or with null in a window of the UI's own.
+    bool openWindow(void* window);
+    void closeWindow();
     void applyPending();
-    void automated(VstInt32 index, float value);
-    void gesture(VstInt32 index, bool grabbed);
+    // Lv2UiHost
+    void automated(VstInt32 index, float value) override;
+    void gesture(VstInt32 index, bool grabbed) override;
+    bool stepAllowed(VstInt32 command) override;
+    void stepTaken(VstInt32 command) override;
     // After a range moved: the new position of the parameter's unchanged value, to its port.
     void followRange(VstInt32 parameter);
     void write(std::uint32_t port, float value);
     // The port of a parameter (or a Choice's parameter) index; portCount when there is none.
     std::uint32_t portOfParameter(VstInt32 index) const;
     std::uint32_t portOfCommand(VstInt32 command, bool& up) const;
-    void* editorWindow() const;
 
     const Lv2UiInfo& info;
-    AEffect* effect = nullptr;
+    std::unique_ptr<Lv2UiInstrument> instrument;
     Lv2Controls controls;
     std::unique_ptr<float[]> values;          // the ports' values as the host last said or we wrote
     std::unique_ptr<const float*[]> pointers; // into values, null for ports that are no controls
     std::unique_ptr<VstInt32[]> stepsBefore;  // each Steps port's steps before a retry
     bool pending = false;                     // port values not applied yet
-    bool applying = false;
+    bool applying = false;                    // the host's values are being applied
 
     LV2UI_Write_Function writeFunction = nullptr;
     LV2UI_Controller controller = nullptr;
     void* parent = nullptr;
     const LV2UI_Resize* resize = nullptr;
     const LV2UI_Touch* touch = nullptr;
-    bool editorOpen = false;
-    TopLevelWindow topLevel;
-    ERect size{0, 0, 0, 0};
+    bool windowOpen = false;
+    bool ownWindow = false; // the top-level window show() made
 };
-
-Lv2Ui* uiOf(AEffect* effect)
-{
-    return effect != nullptr ? static_cast<Lv2Ui*>(effect->user) : nullptr;
-}
 
 bool isControl(Lv2PortRole role)
 {
@@ -167,7 +80,7 @@ Lv2Ui* Lv2Ui::create(const Lv2UiInfo& info, LV2UI_Write_Function write, LV2UI_Co
         return nullptr;
     }
     if (widget != nullptr) {
-        *widget = ui->editorOpen ? ui->editorWindow() : nullptr;
+        *widget = ui->windowOpen ? ui->instrument->windowHandle() : nullptr;
     }
     return ui;
 }
@@ -194,66 +107,46 @@ bool Lv2Ui::start(const LV2_Feature* const* features)
     if (!values || !pointers || !stepsBefore) {
         return false;
     }
-    effect = createLv2Effect(info.create, &Lv2Ui::hostCallback);
-    if (effect == nullptr) {
+    instrument.reset(info.create != nullptr ? info.create(*this) : nullptr);
+    if (!instrument || !controls.start(*info.plugin, *instrument)) {
         return false;
     }
-    effect->user = this;
-    effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
-    if (!controls.start(*info.plugin, effect)) {
-        return false;
-    }
-    // Until the host says otherwise, the ports hold what the fresh plug-in holds.
+    // Until the host says otherwise, the ports hold what the fresh instrument holds.
     for (std::uint32_t p = 0; p < count; ++p) {
         if (isControl(info.plugin->ports[p].role)) {
             values[p] = controls.held(p);
             pointers[p] = &values[p];
         }
     }
-
-    ERect* rect = nullptr;
-    if (effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f) == 0 || rect == nullptr) {
-        return false; // a plug-in without an editor has nothing to show
-    }
-    size = *rect;
-    // With the host's window, the editor lives in it from now on; without, it waits for show().
-    return parent == nullptr || openEditor(parent);
+    // With the host's window, the window lives in it from now on; without, it waits for show().
+    return parent == nullptr || openWindow(parent);
 }
 
 Lv2Ui::~Lv2Ui()
 {
-    if (effect != nullptr) {
-        closeEditor();
-        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f); // the plug-in deletes itself
+    if (instrument) {
+        closeWindow();
     }
 }
 
-bool Lv2Ui::openEditor(void* window)
+bool Lv2Ui::openWindow(void* window)
 {
     applyPending(); // the first picture shows what the host said
-    editorOpen = effect->dispatcher(effect, effEditOpen, 0, 0, window, 0.0f) != 0;
-    if (editorOpen && resize != nullptr && resize->ui_resize != nullptr && window == parent) {
-        resize->ui_resize(resize->handle, size.right - size.left, size.bottom - size.top);
+    windowOpen = instrument->openWindow(window, window == nullptr ? info.windowTitle : nullptr);
+    ownWindow = windowOpen && window == nullptr;
+    if (windowOpen && window != nullptr && resize != nullptr && resize->ui_resize != nullptr) {
+        resize->ui_resize(resize->handle, instrument->windowWidth(), instrument->windowHeight());
     }
-    return editorOpen;
+    return windowOpen;
 }
 
-void Lv2Ui::closeEditor()
+void Lv2Ui::closeWindow()
 {
-    if (editorOpen) {
-        effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
-        editorOpen = false;
+    if (windowOpen) {
+        instrument->closeWindow();
+        windowOpen = false;
     }
-    topLevel.destroy();
-}
-
-void* Lv2Ui::editorWindow() const
-{
-    auto* plugin = static_cast<AudioEffect*>(effect->object);
-    auto* editor = plugin != nullptr ? dynamic_cast<AEffGUIEditor*>(plugin->getEditor()) : nullptr;
-    CFrame* frame = editor != nullptr ? editor->getFrame() : nullptr;
-    PlatformWindow* window = frame != nullptr ? frame->getPlatformWindow() : nullptr;
-    return window != nullptr ? window->nativeHandle() : nullptr;
+    ownWindow = false;
 }
 
 void Lv2Ui::portEvent(std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format, const void* buffer)
@@ -283,11 +176,11 @@ void Lv2Ui::applyPending()
 int Lv2Ui::idle()
 {
     applyPending();
-    if (editorOpen) {
-        effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
+    if (windowOpen) {
+        instrument->idleWindow();
     }
-    if (topLevel.exists() && topLevel.pump()) {
-        closeEditor();
+    if (ownWindow && instrument->windowCloseRequested()) {
+        closeWindow();
         return 1; // the user closed the window
     }
     return 0;
@@ -295,48 +188,19 @@ int Lv2Ui::idle()
 
 int Lv2Ui::show()
 {
-    if (editorOpen) {
+    if (windowOpen) {
         return 0;
     }
-    if (!topLevel.create(info.windowTitle, size.right - size.left, size.bottom - size.top) ||
-        !openEditor(topLevel.handle())) {
-        topLevel.destroy();
-        return 1;
-    }
-    return 0;
+    return openWindow(nullptr) ? 0 : 1;
 }
 
 int Lv2Ui::hide()
 {
-    // Only the window show() made goes; an editor in the host's window stays until cleanup.
-    if (topLevel.exists()) {
-        closeEditor();
+    // Only the window show() made goes; a window in the host's window stays until cleanup.
+    if (ownWindow) {
+        closeWindow();
     }
     return 0;
-}
-
-VstIntPtr VSTCALLBACK Lv2Ui::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr /*value*/,
-                                          void* /*ptr*/, float opt)
-{
-    Lv2Ui* ui = uiOf(effect); // null while the plug-in object is being made
-    switch (opcode) {
-    case audioMasterVersion:
-        return kHostVersion;
-    case audioMasterAutomate:
-        if (ui != nullptr) {
-            ui->automated(index, opt);
-        }
-        return 0;
-    case audioMasterBeginEdit:
-    case audioMasterEndEdit:
-        if (ui == nullptr || ui->touch == nullptr || ui->touch->touch == nullptr) {
-            return 0;
-        }
-        ui->gesture(index, opcode == audioMasterBeginEdit);
-        return 1;
-    default:
-        return 0;
-    }
 }
 
 void Lv2Ui::automated(VstInt32 index, float value)
@@ -351,7 +215,7 @@ void Lv2Ui::automated(VstInt32 index, float value)
         write(port, value);
     } else if (binding.role == Lv2PortRole::Choice && binding.choices != nullptr &&
                value == binding.choices->triggerValue) {
-        // The trigger stepped the plug-in: the port takes the choice it now holds.
+        // The trigger stepped the instrument: the port takes the choice it now holds.
         const auto choice = static_cast<float>(controls.currentChoice(port));
         controls.noteParameter(port, choice);
         write(port, choice);
@@ -361,12 +225,12 @@ void Lv2Ui::automated(VstInt32 index, float value)
 void Lv2Ui::gesture(VstInt32 index, bool grabbed)
 {
     const std::uint32_t port = portOfParameter(index);
-    if (port < info.plugin->portCount) {
+    if (touch != nullptr && touch->touch != nullptr && port < info.plugin->portCount) {
         touch->touch(touch->handle, port, grabbed);
     }
 }
 
-bool Lv2Ui::stepAllowed(VstInt32 command) const
+bool Lv2Ui::stepAllowed(VstInt32 command)
 {
     bool up = false;
     const std::uint32_t port = portOfCommand(command, up);
@@ -388,7 +252,7 @@ void Lv2Ui::stepTaken(VstInt32 command)
     // The range first, then the value in it: the DSP takes them in this order.
     write(port, controls.noteStep(port, up));
     // When a count moves, the DSP also takes any step it refused before and now has room
-    // for; so does this plug-in object.
+    // for; so does this instrument.
     const std::uint32_t count = info.plugin->portCount;
     for (std::uint32_t p = 0; p < count; ++p) {
         stepsBefore[p] = controls.stepsTaken(p);
@@ -412,11 +276,11 @@ void Lv2Ui::followRange(VstInt32 parameter)
         return;
     }
     // The value stays; its position in the moved range is what the port must now say. The
-    // DSP stores the value again at that position, and so does this plug-in object.
-    const float position = effect->getParameter(effect, parameter);
+    // DSP stores the value again at that position, and so does this instrument.
+    const float position = instrument->getParameter(parameter);
     if (position != values[valuePort]) {
         applying = true;
-        effect->setParameter(effect, parameter, position);
+        instrument->setParameter(parameter, position);
         applying = false;
         controls.noteParameter(valuePort, position);
         write(valuePort, position);
@@ -517,17 +381,4 @@ const void* extensionData(const char* uri)
 Lv2UiDescriptor lv2UiDescriptor(const Lv2UiInfo& info)
 {
     return Lv2UiDescriptor{LV2UI_Descriptor{info.uri, instantiate, cleanup, portEvent, extensionData}, &info};
-}
-
-bool lv2UiStepAllowed(AEffect* effect, VstInt32 command)
-{
-    const Lv2Ui* ui = uiOf(effect);
-    return ui == nullptr || ui->stepAllowed(command);
-}
-
-void lv2UiStepTaken(AEffect* effect, VstInt32 command)
-{
-    if (Lv2Ui* ui = uiOf(effect)) {
-        ui->stepTaken(command);
-    }
 }

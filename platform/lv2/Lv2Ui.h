@@ -1,34 +1,70 @@
-// An LV2 user interface (ui:X11UI) made of a VST 2.x plug-in's editor. The UI holds a plug-in
-// object of its own that plays nothing, and hosts its editor exactly as a VST 2.x host does
-// (effEditGetRect, effEditOpen in the LV2 host's parent window, effEditIdle, effEditClose);
-// it talks to the LV2 plug-in only through its ports:
+// An LV2 user interface (ui:X11UI) made of an instrument's own window over a control state of
+// its own: no plug-in object, no sound. It talks to the LV2 plug-in only through its ports:
 //
-//   port values from the host (port_event) are applied to the UI's plug-in object at the
-//   next idle, the same way the LV2 plug-in's DSP applies them at its next run
-//   (Lv2Controls), so that both hold the same state and the editor shows it;
-//   the editor's automation (audioMasterAutomate) is written to the parameter's port, a
-//   Choice port's trigger as the choice it led to; its gestures (audioMasterBeginEdit,
-//   audioMasterEndEdit) go to the host's ui:touch, if it offers one;
-//   a command of a Steps port that the UI's plug-in took by itself (an editor button) is
-//   written as the port's new count, followed by the new position of the parameter whose
-//   range it moved (lv2UiStepAllowed, lv2UiStepTaken): the parameter's port then holds the
-//   position of its unchanged value in the new range, so that a saved session restores both.
+//   port values from the host (port_event) are applied to the UI's instrument at the next
+//   idle, the same way the LV2 plug-in's DSP applies them at its next run (Lv2Controls), so
+//   that both hold the same state and the window shows it;
+//   what the user moves in the window (Lv2UiHost::automated) is written to the parameter's
+//   port, a Choice port's trigger as the choice it led to; gestures go to the host's ui:touch,
+//   if it offers one;
+//   a command of a Steps port that the window took (a range button) is written as the port's
+//   new count, followed by the new position of the parameter whose range it moved
+//   (stepAllowed, stepTaken): the parameter's port then holds the position of its unchanged
+//   value in the new range, so that a saved session restores both.
 //
 // Everything here runs on the host's user-interface thread.
 #pragma once
 
 #include <lv2/ui/ui.h>
 
+#include "platform/lv2/Lv2Instrument.h"
 #include "platform/lv2/Lv2Ports.h"
+
+// What the instrument's window tells the UI.
+class Lv2UiHost
+{
+public:
+    // The user moved a parameter's control to value (the instrument has taken it).
+    virtual void automated(VstInt32 index, float value) = 0;
+    // A gesture on a parameter's control starts (grabbed) or ends.
+    virtual void gesture(VstInt32 index, bool grabbed) = 0;
+    // Before the window takes a Steps command: false when the step would carry the port past
+    // its range (the step is then not taken).
+    virtual bool stepAllowed(VstInt32 command) = 0;
+    // After the window took a Steps command (the quantity moved).
+    virtual void stepTaken(VstInt32 command) = 0;
+
+protected:
+    ~Lv2UiHost() = default;
+};
+
+// The instrument as the UI holds it: its control state (which the ports are applied to) and
+// its window.
+class Lv2UiInstrument : public Lv2Instrument
+{
+public:
+    virtual ~Lv2UiInstrument() = default;
+
+    virtual int windowWidth() const = 0;
+    virtual int windowHeight() const = 0;
+    // In the host's window parent or, with none, a top-level window of its own with this
+    // title. False when it cannot be made.
+    virtual bool openWindow(void* parent, const char* title) = 0;
+    virtual void closeWindow() = 0;
+    virtual void idleWindow() = 0;
+    // The open window's own handle (an X11 Window id); null while closed.
+    virtual void* windowHandle() const = 0;
+    // A top-level window whose close button was pressed.
+    virtual bool windowCloseRequested() const = 0;
+};
 
 struct Lv2UiInfo
 {
-    const char* uri;              // the UI's own URI
-    const Lv2PluginInfo* plugin;  // the plug-in it shows: URI, ports, readQuantity
-    const char* windowTitle;      // of the window the UI makes itself when given no parent
-    // Makes the UI's own plug-in object, with its editor, for a host callback; null when it
-    // cannot. Its Steps commands go through lv2UiStepAllowed and lv2UiStepTaken.
-    AEffect* (*create)(audioMasterCallback host);
+    const char* uri;             // the UI's own URI
+    const Lv2PluginInfo* plugin; // the plug-in it shows: URI, ports
+    const char* windowTitle;     // of the window the UI makes itself when given no parent
+    // Makes the instrument the UI shows, reporting to host; null when it cannot.
+    Lv2UiInstrument* (*create)(Lv2UiHost& host);
 };
 
 struct Lv2UiDescriptor
@@ -39,11 +75,3 @@ struct Lv2UiDescriptor
 
 // info must live as long as the module.
 Lv2UiDescriptor lv2UiDescriptor(const Lv2UiInfo& info);
-
-// For the UI's plug-in object, before it takes a Steps command by itself: false when the
-// step would carry the port past its range (the step is then not taken). Always true while
-// the UI applies the host's port values, and for an object that belongs to no UI.
-bool lv2UiStepAllowed(AEffect* effect, VstInt32 command);
-// After the UI's plug-in object took a Steps command by itself (the quantity moved): the
-// host is told. Ignored while the UI applies the host's port values.
-void lv2UiStepTaken(AEffect* effect, VstInt32 command);

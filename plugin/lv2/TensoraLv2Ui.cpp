@@ -1,58 +1,130 @@
 // Tensora's LV2 user interface: the instrument's own window, the same StringSynthEditor as the
-// VST 2.x build's, on a StringSynth of the UI's that plays nothing and takes the plug-in's
-// port values (platform/lv2/Lv2Ui.h). The module's only export is lv2ui_descriptor.
+// VST 2.x build's, over a control state of the UI's own (the control side alone: no strings,
+// no sound), which takes the plug-in's port values (platform/lv2/Lv2Ui.h). The module's only
+// export is lv2ui_descriptor.
+#include <cstring>
 #include <new>
 
+#include "control/ControlChanges.h"
+#include "control/ParameterTable.h"
+#include "editor/StringSynthEditor.h"
+#include "platform/gui/CFrame.h"
 #include "platform/lv2/Lv2Ui.h"
-#include "plugin/StringSynth.h"
 #include "plugin/lv2/TensoraPorts.h"
 
 namespace {
 
-// The instrument behind the window. The editor's halve and double buttons send the range
-// commands to it as to the VST 2.x build's; one that moved a bound is told to the UI, which
-// writes the bound's port. A press that would carry a bound past what its port can say is
-// not taken.
-class UiStringSynth final : public StringSynth
+// The control state the window shows, changed as the plug-in's is (control/ControlChanges.h),
+// and the window. Everything runs on the host's user-interface thread.
+class TensoraWindow final : public Lv2UiInstrument, private EditorController
 {
 public:
-    using StringSynth::StringSynth;
+    explicit TensoraWindow(Lv2UiHost& host) : host(host), state(initialControlState()), editor(nullptr, this) {}
+    ~TensoraWindow() override { editor.close(); }
 
+    // Lv2Instrument: the ports' values, applied as the DSP applies them.
     void setParameter(VstInt32 index, float value) override
     {
-        if (index < kRangeCommandFirst || index > kRangeCommandLast) {
-            StringSynth::setParameter(index, value);
-            return;
-        }
-        if (!lv2UiStepAllowed(getAeffect(), index)) {
-            return;
-        }
-        const VstInt32 slot = (index - kRangeCommandFirst) / 2;
-        const double before = getRangeBound(slot);
-        StringSynth::setParameter(index, value);
-        if (getRangeBound(slot) != before) {
-            lv2UiStepTaken(getAeffect(), index);
+        EditorPushes pushes;
+        if (applyParameter(state, pushes, index, value) || pushes.count > 0) {
+            tell(pushes);
         }
     }
+    float getParameter(VstInt32 index) override { return readParameter(state, index); }
+    void setProgram(VstInt32 program) override
+    {
+        EditorPushes pushes;
+        if (applyProgram(state, pushes, program)) {
+            tell(pushes);
+        }
+    }
+    VstInt32 getProgram() override { return state.curProgram; }
+    VstInt32 programCount() override { return kNumPrograms; }
+    bool readQuantity(VstInt32 quantity, double& value) override
+    {
+        value = readRangeBound(state, quantity);
+        return true;
+    }
+
+    // Lv2UiInstrument: the window.
+    int windowWidth() const override { return EditorLayout::kWidth; }
+    int windowHeight() const override { return EditorLayout::kHeight; }
+    bool openWindow(void* parent, const char* title) override
+    {
+        return parent != nullptr ? editor.open(parent) : editor.openTopLevel(title);
+    }
+    void closeWindow() override { editor.close(); }
+    void idleWindow() override { editor.idle(); }
+    void* windowHandle() const override
+    {
+        CFrame* frame = const_cast<StringSynthEditor&>(editor).getFrame();
+        PlatformWindow* window = frame != nullptr ? frame->getPlatformWindow() : nullptr;
+        return window != nullptr ? window->nativeHandle() : nullptr;
+    }
+    bool windowCloseRequested() const override
+    {
+        CFrame* frame = const_cast<StringSynthEditor&>(editor).getFrame();
+        PlatformWindow* window = frame != nullptr ? frame->getPlatformWindow() : nullptr;
+        return window != nullptr && window->closeRequested();
+    }
+
+private:
+    // EditorController: what the window reads and sets.
+    float controlValue(std::int32_t index) override { return readParameter(state, index); }
+    float shownValue(std::int32_t index) override { return readShownValue(state, index); }
+    void editValue(std::int32_t index, float value) override
+    {
+        setParameter(index, value);
+        host.automated(index, value);
+    }
+    void setValue(std::int32_t index, float value) override { setParameter(index, value); }
+    void beginGesture(std::int32_t index) override { host.gesture(index, true); }
+    void endGesture(std::int32_t index) override { host.gesture(index, false); }
+    // A press that would carry a bound past what its port can say is not taken; one that moved
+    // a bound is told to the UI, which writes the bound's port.
+    void stepRange(std::int32_t command) override
+    {
+        if (!host.stepAllowed(command)) {
+            return;
+        }
+        const std::int32_t slot = boundSlotOfCommand(command);
+        const double before = readRangeBound(state, slot);
+        setParameter(command, 1.0f);
+        if (readRangeBound(state, slot) != before) {
+            host.stepTaken(command);
+        }
+    }
+    void programName(char* text) override
+    {
+        std::memcpy(text, state.programs[state.curProgram].name, kProgramNameSize);
+    }
+
+    void tell(const EditorPushes& pushes)
+    {
+        for (int i = 0; i < pushes.count; ++i) {
+            const EditorPushes::Push& push = pushes.list[i];
+            if (push.control) {
+                editor.setControlValue(push.index, push.value);
+            } else {
+                editor.setParameter(push.index, push.value);
+            }
+        }
+    }
+
+    Lv2UiHost& host;
+    ControlState state;
+    StringSynthEditor editor;
 };
 
-AEffect* createUiSynth(audioMasterCallback host)
+Lv2UiInstrument* createWindow(Lv2UiHost& host)
 {
-    auto* synth = new (std::nothrow) UiStringSynth(host);
-    if (synth == nullptr) {
-        return nullptr;
-    }
-    if (!synth->isComplete()) {
-        delete synth;
-        return nullptr;
-    }
-    return synth->getAeffect();
+    return new (std::nothrow) TensoraWindow(host);
 }
 
-constexpr Lv2PluginInfo kTensora{kTensoraUri, kTensoraPorts, kTensoraPortCount, nullptr, readTensoraBound};
+constexpr Lv2PluginInfo kTensora{kTensoraUri, kTensoraPorts, kTensoraPortCount, nullptr, nullptr};
 
 // Never to change once released: hosts remember the UI they showed by it.
-constexpr Lv2UiInfo kTensoraUi{"urn:veldrake:tensora:ui", &kTensora, "Tensora", createUiSynth};
+constexpr Lv2UiInfo kTensoraUi{"urn:veldrake:tensora:ui", &kTensora, "Tensora", createWindow};
 
 } // namespace
 

@@ -20,26 +20,18 @@
 // through the range commands 302 to 321 exactly as the editor sends them.
 #include "plugin/lv2/TensoraPorts.h"
 
-#include "plugin/StringSynth.h"
+#include "control/ParameterTable.h"
 
 namespace {
 
 constexpr Lv2Choices kExcitationTypes{1.0f, 4, kExcitationTypeIndicator};
 
-// The most halvings or doublings of a bound the ports carry: a range 2^32 times wider or
-// narrower than the program's.
-constexpr VstInt32 kBoundStepLimit = 32;
-
-// The parameter whose range each quantity of the bound order gives.
-constexpr VstInt32 kParameterOfBound[kNumBounds] = {
-    kParamYoungsModulus, kParamMassDensity, kParamCrossSectionArea, kParamMomentOfInertia, kParamTension,
-};
-
-// Bound slot s (the order of getRangeBound): halved by 302 + 2s, doubled by 303 + 2s.
+// Bound slot s (lower bounds, then upper bounds, each in the bound order): halved and doubled
+// by its range commands; the range it moves is that of the parameter it bounds.
 constexpr Lv2Steps boundSteps(VstInt32 slot)
 {
-    return Lv2Steps{kRangeCommandFirst + 2 * slot, kRangeCommandFirst + 2 * slot + 1, slot, kBoundStepLimit,
-                    kParameterOfBound[slot % kNumBounds]};
+    return Lv2Steps{halveCommandOfSlot(slot), doubleCommandOfSlot(slot), slot, kTensoraBoundStepLimit,
+                    parameterOfBound(slot % kNumBounds)};
 }
 
 constexpr Lv2Steps kBoundSteps[2 * kNumBounds] = {
@@ -47,41 +39,40 @@ constexpr Lv2Steps kBoundSteps[2 * kNumBounds] = {
     boundSteps(5), boundSteps(6), boundSteps(7), boundSteps(8), boundSteps(9),
 };
 
-} // namespace
-
-double readTensoraBound(AEffect* effect, VstInt32 slot)
+// Port p < kNumParams carries parameter p; the index that is no parameter carries the program,
+// the trigger a choice.
+constexpr Lv2PortBinding parameterPort(VstInt32 index)
 {
-    return static_cast<StringSynth*>(static_cast<AudioEffect*>(effect->object))->getRangeBound(slot);
+    switch (kParameters[index].map) {
+    case ParameterMap::none:
+        return {Lv2PortRole::Program};
+    case ParameterMap::trigger:
+        return {Lv2PortRole::Choice, index, &kExcitationTypes};
+    default:
+        return {Lv2PortRole::Parameter, index};
+    }
 }
 
+constexpr Lv2PortBinding boundPort(VstInt32 slot)
+{
+    return {Lv2PortRole::Steps, 0, nullptr, &kBoundSteps[slot]};
+}
+
+} // namespace
+
+static_assert(static_cast<VstInt32>(kTensoraPortMidiIn) == kNumParams &&
+              kTensoraPortFirstBound + 2 * kNumBounds == kTensoraPortCount);
+static_assert(parameterInfo(kTensoraPortProgram) == nullptr);
+static_assert(kParameters[kTensoraPortExcitationType].map == ParameterMap::trigger);
+
 const Lv2PortBinding kTensoraPorts[kTensoraPortCount] = {
-    {Lv2PortRole::Parameter, kParamYoungsModulus},
-    {Lv2PortRole::Parameter, kParamMomentOfInertia},
-    {Lv2PortRole::Parameter, kParamCrossSectionArea},
-    {Lv2PortRole::Parameter, kParamMassDensity},
-    {Lv2PortRole::Parameter, kParamTension},
-    {Lv2PortRole::Parameter, kParamIndependentDamping},
-    {Lv2PortRole::Parameter, kParamDependentDamping},
-    {Lv2PortRole::Parameter, kParamExcitationPoint},
-    {Lv2PortRole::Parameter, kParamRecordPoint},
-    {Lv2PortRole::Program},
-    {Lv2PortRole::Choice, kParamExcitationFunction, &kExcitationTypes},
-    {Lv2PortRole::Parameter, kParamExcitationLength},
-    {Lv2PortRole::Parameter, kParamHarmonicCount},
-    {Lv2PortRole::Parameter, kParamVoices},
-    {Lv2PortRole::Parameter, kParamVolume},
-    {Lv2PortRole::Parameter, kParamT60},
+    parameterPort(0),  parameterPort(1),  parameterPort(2),  parameterPort(3),
+    parameterPort(4),  parameterPort(5),  parameterPort(6),  parameterPort(7),
+    parameterPort(8),  parameterPort(9),  parameterPort(10), parameterPort(11),
+    parameterPort(12), parameterPort(13), parameterPort(14), parameterPort(15),
     {Lv2PortRole::MidiInput},
     {Lv2PortRole::AudioOutput, 0},
     {Lv2PortRole::AudioOutput, 1},
-    {Lv2PortRole::Steps, 0, nullptr, &kBoundSteps[0]},
-    {Lv2PortRole::Steps, 0, nullptr, &kBoundSteps[1]},
-    {Lv2PortRole::Steps, 0, nullptr, &kBoundSteps[2]},
-    {Lv2PortRole::Steps, 0, nullptr, &kBoundSteps[3]},
-    {Lv2PortRole::Steps, 0, nullptr, &kBoundSteps[4]},
-    {Lv2PortRole::Steps, 0, nullptr, &kBoundSteps[5]},
-    {Lv2PortRole::Steps, 0, nullptr, &kBoundSteps[6]},
-    {Lv2PortRole::Steps, 0, nullptr, &kBoundSteps[7]},
-    {Lv2PortRole::Steps, 0, nullptr, &kBoundSteps[8]},
-    {Lv2PortRole::Steps, 0, nullptr, &kBoundSteps[9]},
+    boundPort(0), boundPort(1), boundPort(2), boundPort(3), boundPort(4),
+    boundPort(5), boundPort(6), boundPort(7), boundPort(8), boundPort(9),
 };

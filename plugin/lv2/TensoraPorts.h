@@ -14,11 +14,14 @@ enum TensoraLv2Port : std::uint32_t
     kTensoraPortProgram = 9,
     kTensoraPortExcitationType = 10,
     kTensoraPortMidiIn = 16,
-    kTensoraPortFirstBound = 19, // the ten range bounds, in getRangeBound's slot order
+    kTensoraPortOutLeft = 17,
+    kTensoraPortOutRight = 18,
+    kTensoraPortFirstBound = 19, // the ten range bounds, in the bound slots' order
     kTensoraPortCount = 29,
 };
 
-extern const Lv2PortBinding kTensoraPorts[kTensoraPortCount];
+// The most halvings or doublings of a bound the ports carry: a range 2^32 times wider or
+// narrower than the program's.
+constexpr VstInt32 kTensoraBoundStepLimit = 32;
 
-// A bound of the instrument behind effect (getRangeBound): by it a refused range step shows.
-double readTensoraBound(AEffect* effect, VstInt32 slot);
+extern const Lv2PortBinding kTensoraPorts[kTensoraPortCount];

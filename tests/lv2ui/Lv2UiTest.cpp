@@ -394,17 +394,17 @@ TEST_F(Lv2UiTest, WithoutAParentItShowsInAWindowOfItsOwn)
     EXPECT_EQ(findTopLevel(host, "Tensora"), 0u);
 
     ASSERT_EQ(host.show(), 0);
+    // The toolkit's window itself, top-level: it holds no window of another making.
     const Window own = findTopLevel(host, "Tensora");
     ASSERT_NE(own, 0u);
-    const auto children = host.childrenOf(own);
-    ASSERT_EQ(children.size(), 1u);
-    EXPECT_TRUE(host.shows(children[0], reference.pixels(), kWholeWindow));
+    EXPECT_TRUE(host.childrenOf(own).empty());
+    EXPECT_TRUE(host.shows(own, reference.pixels(), kWholeWindow));
     EXPECT_EQ(host.show(), 0) << "a second show changes nothing";
-    EXPECT_EQ(host.childrenOf(own).size(), 1u);
+    EXPECT_EQ(findTopLevel(host, "Tensora"), own);
 
     host.portEvent(0, 0.7f); // values reach it as they reach an embedded window
     reference.setParameter(0, 0.7f);
-    EXPECT_TRUE(host.shows(children[0], reference.pixels(), kWholeWindow));
+    EXPECT_TRUE(host.shows(own, reference.pixels(), kWholeWindow));
 
     EXPECT_EQ(host.hide(), 0);
     EXPECT_EQ(findTopLevel(host, "Tensora"), 0u);

@@ -101,7 +101,7 @@ TEST(ControlSide, GetParameterAfterSetParameterAnswersTheNewValueUnderOtherThrea
 class CallingBackEditor : public StringSynthEditor
 {
 public:
-    explicit CallingBackEditor(AudioEffect* effect) : StringSynthEditor(effect) {}
+    explicit CallingBackEditor(StringSynth* synth) : StringSynthEditor(synth, synth) {}
     ~CallingBackEditor() override
     {
         // Deleted by ~StringSynth while everything the plug-in has still exists.

@@ -35,6 +35,9 @@ public:
         return s;
     }
 
+    // Moves with every change the control side publishes.
+    std::uint64_t stateWord() const { return control.newest(); }
+
     void useKernels(const RenderKernels& chosen) { kernels = &chosen; }
     const RenderKernels& kernelsInUse() const { return *kernels; }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "editor/StringSynthEditor.h"
 #include "tests/plugin/InspectableSynth.h"
 
 namespace {
@@ -29,6 +30,30 @@ TEST(StringSynthState, ConstructionLeavesFourEmptyVoicesAnImpulseOfTenAndEveryMo
         EXPECT_FALSE(synth.model(key).noteOn) << key;
         EXPECT_EQ(synth.model(key).releaseSamples, 0) << key;
     }
+}
+
+// Opening the window reads the instrument and writes nothing back: no value moves (not even
+// through a float position), no string is marked for a refit, nothing reaches the host.
+TEST(StringSynthState, OpeningAndClosingTheWindowChangesNothingAndCostsNoRefit)
+{
+    InspectableSynth synth;
+    synth.setParameter(kParamYoungsModulus, 0.3f);
+    synth.setParameter(kParamVoices, 0.7f);
+    synth.setParameter(kRangeCommandFirst + 1, 1.0f); // a range moved, as on the borders page
+    synth.block(64);                                  // the audio side takes the changes
+    synth.play({{60, 100}});
+    synth.block(64);
+    ASSERT_FALSE(synth.model(60).paramsDirty);
+    const std::uint64_t before = synth.stateWord();
+    auto* editor = static_cast<StringSynthEditor*>(synth.getEditor());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(editor->openWithoutWindow());
+        editor->idle();
+        editor->close();
+    }
+    EXPECT_EQ(synth.stateWord(), before) << "the window published a change";
+    synth.block(64);
+    EXPECT_FALSE(synth.model(60).paramsDirty) << "the window marked the strings for a refit";
 }
 
 // The texts' own calls take no buffer as well as a dispatcher that passes one on unchecked.

@@ -109,7 +109,7 @@ public:
         for (long tag = EditorLayout::kFirstStepTag; tag <= EditorLayout::kLastStepTag; ++tag) {
             line(tag, editor->getStepButton(tag));
         }
-        for (int slot = 0; slot < EditorLayout::kNumBounds; ++slot) {
+        for (int slot = 0; slot < EditorLayout::kNumBoundDisplays; ++slot) {
             const int column = slot % EditorLayout::kNumBoundColumns;
             const int row = slot / EditorLayout::kNumBoundColumns;
             line(322 + 2 * column + row, editor->getBoundDisplay(slot));

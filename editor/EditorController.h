@@ -1,0 +1,34 @@
+// What the window asks of the instrument it shows, whatever front end that is (the VST 2.x
+// plug-in, the LV2 window's own control state): read and set values, bracket a gesture, step
+// a range, name the program. The window knows nothing else of the instrument.
+//
+// Values: the parameter indices and commands of control/ParameterTable.h; a control's value is
+// the normalised one (0 to 1), a display's number the physical one the instrument would push.
+#pragma once
+
+#include <cstdint>
+
+class EditorController
+{
+public:
+    // A parameter's normalised value, for its control.
+    virtual float controlValue(std::int32_t index) = 0;
+    // The number the display of index shows (a parameter's physical value, or for 322 to 331 a
+    // range bound), in SI units: what the instrument pushes with the index when it changes.
+    virtual float shownValue(std::int32_t index) = 0;
+    // The user moved a control: the instrument takes the value and the host hears of it.
+    virtual void editValue(std::int32_t index, float value) = 0;
+    // The instrument takes the value; the host hears nothing.
+    virtual void setValue(std::int32_t index, float value) = 0;
+    // A gesture on a parameter's control starts or ends (the host's touch).
+    virtual void beginGesture(std::int32_t index) = 0;
+    virtual void endGesture(std::int32_t index) = 0;
+    // A range step button was pressed (302 to 321): the instrument halves or doubles the bound,
+    // or refuses, and pushes the bound it now has.
+    virtual void stepRange(std::int32_t command) = 0;
+    // The current program's name, at most 23 characters and the terminating zero.
+    virtual void programName(char* text) = 0;
+
+protected:
+    ~EditorController() = default;
+};
