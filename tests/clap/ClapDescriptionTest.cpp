@@ -194,6 +194,13 @@ TEST(ClapParams, ValuesReadAsTheWindowShowsThem)
     for (const TextRow& row : rows) {
         EXPECT_EQ(clap.text(row.id, row.value), row.text) << "id " << row.id << " at " << row.value;
     }
+    // The fresh instrument's own values read as program 0's settings.
+    const char* const fresh[16] = {"5.40 GPa", "0.17 mm⁴", "0.52 mm²", "1140.00 kg/m³", "60.97 N",
+                                   "0.003000 kg/(m·s)", "0.000050 kg·m/s", "33%", "33%", "B Nylon String 247Hz",
+                                   "IMPULSE", "10 samples", "30 modes", "4 voices", "0.0 dB", "1.00 s"};
+    for (clap_id id = 0; id < 16; ++id) {
+        EXPECT_EQ(clap.text(id, clap.value(id)), fresh[id]) << "id " << id;
+    }
     char text[8];
     EXPECT_FALSE(clap.params()->value_to_text(clap.get(), 99, 0.5, text, sizeof text));
     EXPECT_FALSE(clap.params()->value_to_text(clap.get(), 0, 0.5, nullptr, 0));
