@@ -203,7 +203,7 @@ clap_process_status ClapAdapter::process(const clap_process_t* process)
             if (event->size >= sizeof(clap_event_param_value_t)) {
                 // The frames before the change are played with the values before it.
                 if (frame > cursor) {
-                    flushEvents();
+                    flushBefore(frame - cursor);
                     render(outputs, cursor, frame);
                     cursor = frame;
                 }
@@ -262,6 +262,27 @@ void ClapAdapter::queueMidi(const std::uint8_t* bytes, std::uint32_t deltaFrames
     }
     eventList->events[eventList->numEvents] = reinterpret_cast<VstEvent*>(&midi);
     ++eventList->numEvents;
+}
+
+// Sends the queued events that fall before frame `end` of the piece; the rest (those at `end`
+// itself, queued before a change at that frame) move on to the next piece, which starts there.
+void ClapAdapter::flushBefore(std::uint32_t end)
+{
+    VstInt32 sent = 0;
+    while (sent < eventList->numEvents && static_cast<std::uint32_t>(midiEvents[sent].deltaFrames) < end) {
+        ++sent;
+    }
+    const VstInt32 queued = eventList->numEvents;
+    if (sent > 0) {
+        eventList->numEvents = sent;
+        effect->dispatcher(effect, effProcessEvents, 0, 0, eventList->list(), 0.0f);
+    }
+    for (VstInt32 i = sent; i < queued; ++i) {
+        midiEvents[i - sent] = midiEvents[i];
+        midiEvents[i - sent].deltaFrames -= static_cast<VstInt32>(end);
+        eventList->events[i - sent] = reinterpret_cast<VstEvent*>(&midiEvents[i - sent]);
+    }
+    eventList->numEvents = queued - sent;
 }
 
 void ClapAdapter::flushEvents()

@@ -59,6 +59,7 @@ private:
     void queueNote(const clap_event_header_t* event, std::uint32_t deltaFrames);
     void queueMidi(const std::uint8_t* bytes, std::uint32_t deltaFrames);
     void flushEvents();
+    void flushBefore(std::uint32_t end);
     void render(float* const* outputs, std::uint32_t from, std::uint32_t to);
     void drainOut(const clap_output_events_t* out);
 

@@ -10,7 +10,7 @@
 #include "control/ParameterTable.h"
 #include "platform/clap/ClapAdapter.h"
 #include "plugin/PluginFactory.h"
-#include "plugin/clap/TensoraClapText.h"
+#include "plugin/ParameterText.h"
 
 namespace {
 

@@ -240,10 +240,10 @@ TEST_F(ClapPlay, AParameterInsideABlockActsAtItsFrame)
     vst.sendEvents({noteOn(55, 102, 0, 0)});
     const StereoBlock first = vst.processReplacing(200);
     vst.setParameter(14, 0.9f);
-    vst.sendEvents({noteOn(59, 102, 0, 100)});
     const StereoBlock second = vst.processReplacing(100);
+    // At the same frame, the change comes first: the note starts the next block.
     vst.setParameter(15, 0.1f);
-    vst.sendEvents({noteOff(55, 0, 100)});
+    vst.sendEvents({noteOn(59, 102, 0, 0), noteOff(55, 0, 100)});
     const StereoBlock third = vst.processReplacing(212);
 
     StereoBlock theirs;

@@ -1,5 +1,6 @@
-// The texts of Tensora's CLAP parameters: a value as the window shows it, with its unit, and
-// back, both from the parameter table and the control side's own changes.
+// The texts of Tensora's parameters for the formats that show them (CLAP, VST3): a value as
+// the window shows it, with its unit, and back, both from the parameter table and the control
+// side's own changes.
 #pragma once
 
 #include <cstdint>

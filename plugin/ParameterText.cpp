@@ -1,4 +1,4 @@
-#include "plugin/clap/TensoraClapText.h"
+#include "plugin/ParameterText.h"
 
 #include <charconv>
 #include <cmath>
