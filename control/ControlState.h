@@ -36,4 +36,8 @@ struct ControlState
     // voiceFewest 0: none pending.
     std::int32_t voiceFewest;
     std::int32_t voiceLatest;
+
+    // Set by a restored chunk until the sound is next changed: selecting the current program
+    // then keeps the restored state (hosts select the saved program right after restoring).
+    bool restoredAsIs;
 };

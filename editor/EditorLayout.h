@@ -1,16 +1,24 @@
-// Where every control of the window lies, which bitmap it draws and which tag it carries.
-// Coordinates are pixels from the window's top-left corner.
+// Which bitmap every control of the window draws and which tag it carries; where it lies is
+// the layout table's (PanelLayout.h), here in the toolkit's rectangles.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "control/ParameterTable.h"
+#include "editor/PanelLayout.h"
 #include "platform/gui/GuiTypes.h"
 
 namespace EditorLayout {
 
-constexpr CCoord kWidth = 400;
-constexpr CCoord kHeight = 300;
+constexpr CRect toRect(const PixelRect& r)
+{
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+constexpr CCoord kWidth = PanelLayout::kWidth;
+constexpr CCoord kHeight = PanelLayout::kHeight;
 
 // Bitmap resources of the module.
 constexpr int kBackgroundBitmap = 1000;
@@ -46,25 +54,20 @@ struct KnobPlace
     CRect display;
 };
 
-// In the order the knobs are made and attached; the first five form the top row, which the
-// borders page covers.
-constexpr int kNumKnobs = 13;
-constexpr int kNumTopRowKnobs = 5;
-constexpr KnobPlace kKnobs[kNumKnobs] = {
-    {kParamYoungsModulus, {47, 25, 75, 53}, {35, 55, 85, 70}},
-    {kParamMassDensity, {117, 25, 145, 53}, {105, 55, 155, 70}},
-    {kParamCrossSectionArea, {187, 25, 215, 53}, {175, 55, 225, 70}},
-    {kParamMomentOfInertia, {257, 25, 285, 53}, {245, 55, 295, 70}},
-    {kParamTension, {327, 25, 355, 53}, {315, 55, 365, 70}},
-    {kParamIndependentDamping, {47, 155, 75, 183}, {35, 185, 85, 200}},
-    {kParamDependentDamping, {47, 225, 75, 253}, {35, 255, 85, 270}},
-    {kParamExcitationPoint, {117, 155, 145, 183}, {105, 185, 155, 200}},
-    {kParamRecordPoint, {117, 225, 145, 253}, {105, 255, 155, 270}},
-    {kParamExcitationLength, {187, 225, 215, 253}, {175, 255, 225, 270}},
-    {kParamHarmonicCount, {257, 225, 285, 253}, {245, 255, 295, 270}},
-    {kParamVoices, {257, 155, 285, 183}, {245, 185, 295, 200}},
-    {kParamT60, {47, 85, 75, 113}, {35, 115, 85, 130}},
-};
+constexpr int kNumKnobs = PanelLayout::kNumKnobs;
+constexpr int kNumTopRowKnobs = PanelLayout::kNumTopRowKnobs;
+
+constexpr std::array<KnobPlace, kNumKnobs> knobPlaces()
+{
+    std::array<KnobPlace, kNumKnobs> places{};
+    for (int i = 0; i < kNumKnobs; ++i) {
+        const PanelLayout::KnobPlace& place = PanelLayout::kKnobs[i];
+        places[static_cast<std::size_t>(i)] = {place.parameter, toRect(place.knob), toRect(place.display)};
+    }
+    return places;
+}
+// In the order the knobs are made and attached; the first five form the top row.
+constexpr std::array<KnobPlace, kNumKnobs> kKnobs = knobPlaces();
 
 // The parameters with a knob, in the order the refresh after opening sets them.
 constexpr std::int32_t kKnobParameters[kNumKnobs] = {
@@ -73,14 +76,14 @@ constexpr std::int32_t kKnobParameters[kNumKnobs] = {
     kParamExcitationLength,   kParamHarmonicCount,   kParamVoices,           kParamT60,
 };
 
-constexpr CRect kTypeButton{185, 160, 215, 175};
-constexpr CRect kTypeDisplay{180, 180, 220, 200};
-constexpr CRect kVolumeSlider{325, 160, 355, 260};
-constexpr CPoint kVolumeHandleOffset{2, 0};
-constexpr CCoord kVolumeHandleBelowTop = 2; // the handle's top at value 1, below the track's top
-constexpr CRect kAboutClickArea{115, 80, 400, 130};
-constexpr CRect kAboutShown{75, 35, 325, 265};
-constexpr CRect kPageButton{380, 0, 400, 80};
+constexpr CRect kTypeButton = toRect(PanelLayout::kTypeButton);
+constexpr CRect kTypeDisplay = toRect(PanelLayout::kTypeDisplay);
+constexpr CRect kVolumeSlider = toRect(PanelLayout::kVolumeSlider);
+constexpr CPoint kVolumeHandleOffset{PanelLayout::kVolumeHandleOffsetX, 0};
+constexpr CCoord kVolumeHandleBelowTop = PanelLayout::kVolumeHandleBelowTop;
+constexpr CRect kAboutClickArea = toRect(PanelLayout::kAboutClickArea);
+constexpr CRect kAboutShown = toRect(PanelLayout::kAboutShown);
+constexpr CRect kPageButton = toRect(PanelLayout::kPageButton);
 
 // The borders page: a display per range bound, with a halve button left of it and a double
 // button right of it. Column c is the bound order (Young's modulus, mass density,
@@ -91,18 +94,17 @@ constexpr int kNumStepButtons = 2 * kNumBoundDisplays;
 
 constexpr CRect boundDisplayRect(int column, int row)
 {
-    return {35 + 70 * column, 35 + 20 * row, 85 + 70 * column, 50 + 20 * row};
+    return toRect(PanelLayout::boundDisplayRect(column, row));
 }
 
 // The step button of a tag from 302 to 321: even tags halve, odd tags double.
 constexpr CRect stepButtonRect(long tag)
 {
     const int offset = static_cast<int>(tag - kFirstStepTag);
-    const int row = offset / 10;
-    const int column = (offset % 10) / 2;
+    const int row = offset / (2 * kNumBoundColumns);
+    const int column = (offset % (2 * kNumBoundColumns)) / 2;
     const bool doubles = offset % 2 == 1;
-    return doubles ? CRect{85 + 70 * column, 35 + 20 * row, 94 + 70 * column, 50 + 20 * row}
-                   : CRect{26 + 70 * column, 35 + 20 * row, 35 + 70 * column, 50 + 20 * row};
+    return toRect(doubles ? PanelLayout::doubleKeyRect(column, row) : PanelLayout::halveKeyRect(column, row));
 }
 
 } // namespace EditorLayout

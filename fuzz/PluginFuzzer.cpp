@@ -9,6 +9,11 @@
 //     0 dispatcher  opcode (1, mod 81), index (4), value (4, signed), opt (4, float bits),
 //                   pointer (1: 0 null, odd a buffer starting with the next 32 input bytes,
 //                   even a zeroed buffer)
+//                   effSetChunk instead: pointer 0 null; bit 1 clear: value mod 4097 input
+//                   bytes as the chunk; bit 1 set: the plug-in's own chunk of that form with
+//                   patches (count (1, mod 8), then offset (2) and byte (1) each), its
+//                   checksum made to match unless bit 2 is set. Index bit 8 clear: the form
+//                   is index & 1, else the index as it is.
 //     1 setParameter  index (2), value (1 selector + 4 float bits)
 //     2 getParameter  index (2)
 //     3 processEvents count (1; 0xFF a negative count), then per event: kind (1),
@@ -23,6 +28,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
+#include <algorithm>
 
 #include "platform/vst/VstAbi.h"
 #include "plugin/PluginFactory.h"
@@ -136,6 +143,18 @@ bool holdsPointers(VstInt32 opcode)
 }
 
 
+std::uint32_t crc32(const std::uint8_t* bytes, std::size_t size)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 1u) != 0 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        }
+    }
+    return ~crc;
+}
+
 void fault(const char* what, long detail)
 {
     std::fprintf(stderr, "FAULT: %s (%ld)\n", what, detail);
@@ -146,7 +165,7 @@ void fault(const char* what, long detail)
 // crash: whether such a value may reach the strings is a question for the design.
 void finding(int kind, const char* what)
 {
-    static bool seen[3] = {};
+    static bool seen[4] = {};
     if (!seen[kind]) {
         seen[kind] = true;
         std::fprintf(stderr, "FINDING: non-finite output after %s\n", what);
@@ -263,6 +282,10 @@ private:
             setProgram(value);
             return;
         }
+        if (opcode == effSetChunk) {
+            setChunk(in, (index & 0x100) != 0 ? index : (index & 1), value, pointer);
+            return;
+        }
 
         std::unique_ptr<std::uint8_t[]> buffer;
         std::unique_ptr<std::uint8_t[]> second; // where a host passes a record in value as well
@@ -274,9 +297,7 @@ private:
                 filled = true;
             }
         }
-        if (opcode == effSetChunk) { // value is the size of the chunk in ptr
-            value = buffer ? static_cast<VstIntPtr>(static_cast<std::uint32_t>(value) % (kBufferSize + 1)) : 0;
-        } else if (opcode >= effOfflineNotify && opcode <= effOfflineRun) { // value counts records in ptr
+        if (opcode >= effOfflineNotify && opcode <= effOfflineRun) { // value counts records in ptr
             value = buffer ? (value & 1) : 0;
         } else if (opcode == effSetSpeakerArrangement || opcode == effGetSpeakerArrangement) {
             if (buffer) {
@@ -299,6 +320,62 @@ private:
             if (room.text && std::memchr(buffer.get(), 0, room.bytes) == nullptr) {
                 fault("left its text unterminated, opcode", opcode);
             }
+        }
+    }
+
+    // Arbitrary bytes, or the plug-in's own chunk with a few bytes changed, handed back in
+    // storage exactly as large as the chunk, so that the address checker sees any over-read.
+    // A chunk the plug-in takes must come back from it byte for byte.
+    void setChunk(Input& in, VstInt32 form, VstIntPtr value, std::uint8_t pointer)
+    {
+        if (pointer == 0) {
+            effect->dispatcher(effect, effSetChunk, form, value, nullptr, 0.0f);
+            return;
+        }
+        std::vector<std::uint8_t> bytes;
+        bool changed = true;
+        if ((pointer & 2) != 0) {
+            void* data = nullptr;
+            const VstIntPtr size = effect->dispatcher(effect, effGetChunk, form, 0, &data, 0.0f);
+            if (size > 0 && data != nullptr) {
+                bytes.assign(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+            }
+            const int patches = in.byte() % 8;
+            changed = patches > 0;
+            for (int i = 0; i < patches; ++i) {
+                const std::uint16_t offset = in.u16();
+                const std::uint8_t byte = in.byte();
+                if (!bytes.empty()) {
+                    bytes[offset % bytes.size()] = byte;
+                }
+            }
+            if ((pointer & 4) == 0 && bytes.size() >= 4) {
+                const std::uint32_t crc = crc32(bytes.data(), bytes.size() - 4);
+                for (int i = 0; i < 4; ++i) {
+                    bytes[bytes.size() - 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (8 * i));
+                }
+            }
+        } else {
+            bytes.resize(static_cast<std::uint32_t>(value) % (kBufferSize + 1));
+            in.bytes(bytes.data(), bytes.size());
+        }
+        std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[std::max<std::size_t>(bytes.size(), 1)]);
+        if (!bytes.empty()) {
+            std::memcpy(exact.get(), bytes.data(), bytes.size());
+        }
+        const VstIntPtr taken = effect->dispatcher(effect, effSetChunk, form, static_cast<VstIntPtr>(bytes.size()),
+                                                   exact.get(), 0.0f);
+        if (taken == 0) {
+            return;
+        }
+        // Values the checks let through may lie as far out as a thousand range commands take
+        // them; as there, extreme strings may then misbehave.
+        chunkTaken = chunkTaken || changed;
+        void* data = nullptr;
+        const VstIntPtr size = effect->dispatcher(effect, effGetChunk, form, 0, &data, 0.0f);
+        if (size != static_cast<VstIntPtr>(bytes.size()) || data == nullptr ||
+            std::memcmp(data, bytes.data(), bytes.size()) != 0) {
+            fault("a chunk taken came back changed, form", form);
         }
     }
 
@@ -396,6 +473,8 @@ private:
                 finding(1, "a parameter value outside 0..1");
             } else if (rangeCommands > kRangeCommandsTolerated) {
                 finding(2, "many range commands");
+            } else if (chunkTaken) {
+                finding(3, "a chunk from the input");
             } else {
                 fault("non-finite output frame", static_cast<long>(k));
             }
@@ -407,6 +486,7 @@ private:
     bool nonFinite = false;
     bool outOfRange = false;
     int rangeCommands = 0;
+    bool chunkTaken = false;
     long framesRendered = 0;
     VstMidiEvent midi[kMaxEvents] = {};
     VstMidiSysexEvent sysex[kMaxEvents] = {};

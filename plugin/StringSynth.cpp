@@ -42,6 +42,8 @@ StringSynth::StringSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMa
         hasClip(false);
         isSynth(true);
         setUniqueID(kUniqueId);
+        // Hosts then save the whole state, ranges included, as one chunk (StringSynthState.cpp).
+        programsAreChunks(true);
     }
 
     // Room for the longest note list and the longest window, kept for the object's life.

@@ -27,6 +27,7 @@
 #include "platform/os/ThreadIdentity.h"
 #include "platform/vst/AudioEffectX.h"
 #include "control/ControlChanges.h"
+#include "control/ControlChunk.h"
 #include "control/ControlStore.h"
 #include "control/ParameterTable.h"
 #include "editor/EditorController.h"
@@ -70,6 +71,11 @@ public:
     void getProgramName(char* name) override;
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
     bool copyProgram(VstInt32 destination) override;
+
+    // Saved state (control side, any thread): the bank, or with isPreset the current program.
+    // The bytes handed out stay the plug-in's and valid until the next getChunk.
+    VstInt32 getChunk(void** data, bool isPreset) override;
+    VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
 
     // Host notifications.
     void setSampleRate(float sampleRate) override;
@@ -119,6 +125,9 @@ protected:
     VstInt32 fixedSampleRate = 44100;
     VstInt32 channelPrograms[kNumChannels] = {};
     ControlStore control;
+    // What getChunk hands out, one buffer per form.
+    std::uint8_t bankChunk[kBankChunkSize] = {};
+    std::uint8_t programChunk[kProgramChunkSize] = {};
 
     // ---- audio side: only the processing thread touches these -----------------------------
     // The note list and voices.

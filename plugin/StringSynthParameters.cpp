@@ -21,7 +21,11 @@ void StringSynth::setParameter(VstInt32 index, float value)
     EditorPushes pushes;
     control.update([&pushes, index, value](ControlState& s) {
         pushes.count = 0;
-        return applyParameter(s, pushes, index, value);
+        if (!applyParameter(s, pushes, index, value)) {
+            return false;
+        }
+        s.restoredAsIs = false;
+        return true;
     });
     tellEditor(pushes);
 }

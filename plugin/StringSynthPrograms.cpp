@@ -22,6 +22,10 @@ void StringSynth::setProgram(VstInt32 program)
     EditorPushes pushes;
     control.update([&pushes, program](ControlState& s) {
         pushes.count = 0;
+        if (s.restoredAsIs && program == s.curProgram) {
+            return false; // the state just restored stays as it was saved
+        }
+        s.restoredAsIs = false;
         return applyProgram(s, pushes, program);
     });
     tellEditor(pushes);

@@ -1,29 +1,35 @@
 #!/usr/bin/env bash
-# Builds Tensora.dll for 32-bit Windows, checks what it exports and imports and that it
-# carries the editor's bitmaps (found under Wine as the module finds them), plays a fixed
-# script into it under Wine with a Windows build of our render host, plays the same script
-# into the Linux build's Tensora.so, and compares the two renderings sample by sample.
-# Then the editor window: a Windows host opens a test module's editor under Wine on a
-# private X server, plays a mouse gesture into it with window messages and checks what a
-# Windows host relies on; the picture on its screen must be its frame buffer, and that
-# buffer the one the Linux build draws from the same gesture under Xvfb. Last, Tensora.dll's own
-# window plays the session the Linux build plays (tests/editor_window/InstrumentSession.h):
-# the parameters, the host calls and the picture must be the same.
-#   scripts/check-windows.sh [Linux build folder]   (default build)
-# TENSORA_WIN32_BUILD names the cross build folder (default build-win32). Installs, with
-# apt-get, the MinGW-w64 compilers and Wine (adding the i386 architecture) when missing.
+# Builds Tensora.dll for 32-bit and for 64-bit Windows and checks each the same way, under
+# Wine, with Windows builds of our hosts of its architecture: what it exports and imports and
+# that it carries the editor's bitmaps (found as the module finds them); that it answers a
+# host's questions as the Linux build's Tensora.so does; that a fixed script played into it
+# renders what the same script renders from Tensora.so, sample by sample; and that its
+# processing thread, counted through the module's import table, never allocates, frees or
+# waits. Then the editor window: a Windows host opens a test module's editor on a private X
+# server, plays a mouse gesture into it with window messages and checks what a Windows host
+# relies on; the picture on its screen must be its frame buffer, and that buffer the one the
+# Linux build draws from the same gesture under Xvfb. Last, Tensora.dll's own window plays
+# the session the Linux build plays (tests/editor_window/InstrumentSession.h): the
+# parameters, the host calls and the picture must be the same.
+#   scripts/check-windows.sh [Linux build folder] [i686|x86_64 ...]   (default build, both)
+# TENSORA_WIN32_BUILD and TENSORA_WIN64_BUILD name the cross build folders (default
+# build-win32 and build-win64). Installs, with apt-get, the MinGW-w64 compilers and Wine
+# (adding the i386 architecture) when missing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 linux_build="$(realpath -m "${1:-$root/build}")"
-win_build="$(realpath -m "${TENSORA_WIN32_BUILD:-$root/build-win32}")"
-prefix=i686-w64-mingw32
+shift $(($# > 0 ? 1 : 0))
+architectures=("$@")
+[ ${#architectures[@]} -gt 0 ] || architectures=(i686 x86_64)
+# shellcheck source=scripts/windows-module.sh
+source "$root/scripts/windows-module.sh"
 started=$SECONDS
 
 # The largest difference allowed between the two renderings, in units of full scale (1.0).
-# Both builds compute in SSE2 double precision; only the C libraries' exp, log, sin and cos
-# may differ, in their last bit, which moves a float sample by a few units in its last
-# place (1e-7 at full scale). Measured on Debian 12 with Wine 8.0: the renderings are
-# identical; a build with x87 arithmetic differs by 9e-8 of the peak.
+# Both builds compute in SSE2 (or wider) double precision; only the C libraries' exp, log,
+# sin and cos may differ, in their last bit, which moves a float sample by a few units in its
+# last place (1e-7 at full scale). Measured on Debian 12 with Wine 8.0: the renderings of
+# both Windows builds are identical; a build with x87 arithmetic differs by 9e-8 of the peak.
 tolerance=1e-6
 
 fail() {
@@ -37,7 +43,7 @@ installed() {
 
 install_missing() {
   local missing=() package
-  for package in g++-mingw-w64-i686 wine wine32; do
+  for package in g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32 wine64; do
     installed "$package" || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -52,109 +58,118 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# Exactly one export, `main`; imports only from DLLs every Windows has.
-check_module() {
-  local module="$1" exports imports dll
-  $prefix-objdump -f "$module" | grep -q 'file format pei-i386' || fail "$module is not a 32-bit Windows module"
-  exports="$($prefix-objdump -p "$module" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
-    sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p')"
-  [ "$exports" = "main" ] || fail "$module exports '${exports//$'\n'/ }', expected only 'main'"
-  imports="$($prefix-objdump -p "$module" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
-  for dll in $imports; do
-    case "${dll,,}" in
-      kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | api-ms-win-*) ;;
-      *) fail "$module needs $dll, which a Windows machine may not have" ;;
-    esac
-  done
-  module_imports="$imports"
-}
-
 install_missing
-
-echo "== cross build ($win_build)"
-if [ ! -f "$win_build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$win_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DTENSORA_WERROR=ON \
-    -DTENSORA_TESTS=OFF -DTENSORA_BENCH=OFF -DTENSORA_TOOLS=OFF >/dev/null
-fi
-cmake --build "$win_build" --target Tensora
-if [ ! -f "$win_build/host/CMakeCache.txt" ]; then
-  cmake -S "$root/tests/windows/cross" -B "$win_build/host" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-fi
-cmake --build "$win_build/host"
-dll="$win_build/plugin/Tensora.dll"
-check_module "$dll"
-echo "check-windows: Tensora.dll exports only main (imports: $module_imports)"
 
 echo "== Linux build ($linux_build)"
 if [ ! -f "$linux_build/CMakeCache.txt" ]; then
   "$root/scripts/deps.sh" test
   cmake -S "$root" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTENSORA_WERROR=ON >/dev/null
 fi
-cmake --build "$linux_build" --target Tensora tensora_wine_render tensora_raw_compare tensora_editor_dispatch_tests \
-  tensora_editor_window_tests ||
+cmake --build "$linux_build" --target Tensora tensora_wine_render tensora_raw_compare tensora_identity_report \
+  tensora_editor_dispatch_tests tensora_editor_window_tests ||
   fail "the Linux build in $linux_build has no render host (configured without tests?)"
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tensora-wine.XXXXXX")"
-export WINEPREFIX="$scratch/prefix" WINEARCH=win32 WINEDEBUG=-all
+export WINEDEBUG=-all
 # No offer to download Mono or Gecko, and no window on any display.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-
-echo "== Wine ($(wine --version))"
-cp "$dll" "$win_build/host/WineRender.exe" "$win_build/host/BitmapResourceCheck.exe" "$scratch/"
-cd "$scratch"
-timeout -k 10 300 wineboot --init </dev/null >wineboot.log 2>&1 ||
-  { cat wineboot.log >&2; fail "could not set up a Wine prefix"; }
-timeout -k 10 300 wine BitmapResourceCheck.exe Tensora.dll </dev/null ||
-  fail "the editor's bitmaps of Tensora.dll are missing or wrong (status $?)"
-timeout -k 10 300 wine WineRender.exe Tensora.dll wine.raw </dev/null ||
-  fail "WineRender.exe failed under Wine (status $?)"
-
-echo "== Linux"
-"$linux_build/tests/windows/tensora_wine_render" "$linux_build/plugin/Tensora.so" linux.raw ||
-  fail "the Linux render host failed (status $?)"
-
-comparison="$("$linux_build/tests/windows/tensora_raw_compare" linux.raw wine.raw "$tolerance")" ||
-  fail "Tensora.dll under Wine does not render what Tensora.so renders: $comparison"
-echo "check-windows: Tensora.dll under Wine renders the Linux samples: $comparison; $((SECONDS - started)) s"
-
-echo "== the editor window under Wine, on a private X server"
-cp "$win_build/host/WindowFixture.dll" "$win_build/host/WineEditor.exe" "$scratch/"
-check_module WindowFixture.dll
-# The renderings ran without a display; this Wine session starts afresh with one.
-wineserver -k >/dev/null 2>&1 || true
 with_xvfb="$root/tests/support/with-xvfb.sh"
-timeout -k 10 300 "$with_xvfb" -- sh -c \
-  'wine WineEditor.exe WindowFixture.dll wine-window.raw wine-buffer.raw; status=$?; wineserver -k; exit $status' \
-  </dev/null || fail "the editor window failed its checks under Wine (status $?)"
-timeout -k 10 120 "$with_xvfb" -- env TENSORA_EDITOR_IMAGE="$scratch/linux-buffer.raw" \
-  "$linux_build/tests/gui_window/tensora_editor_dispatch_tests" --gtest_filter='*AScriptedGesture*' \
-  </dev/null >linux-editor.log 2>&1 || { cat linux-editor.log >&2; fail "the editor window failed under Xvfb"; }
 differing_bytes() { cmp -l "$1" "$2" 2>/dev/null | wc -l; }
-cmp -s wine-window.raw wine-buffer.raw ||
-  fail "the editor window under Wine does not show its frame buffer ($(differing_bytes wine-window.raw wine-buffer.raw) bytes differ)"
-cmp -s wine-buffer.raw linux-buffer.raw ||
-  fail "the Windows build draws the editor otherwise than the Linux build ($(differing_bytes wine-buffer.raw linux-buffer.raw) bytes differ)"
-echo "check-windows: the editor window under Wine shows the picture the Linux build draws (WindowFixture.dll imports: $module_imports); $((SECONDS - started)) s"
 
-echo "== the instrument's window under Wine: the same clicks as on Linux"
-cp "$win_build/host/WineInstrument.exe" "$scratch/"
-wineserver -k >/dev/null 2>&1 || true
-timeout -k 10 300 "$with_xvfb" -- sh -c \
-  'wine WineInstrument.exe Tensora.dll wine-session; status=$?; wineserver -k; exit $status' \
-  </dev/null || fail "the instrument's window failed its checks under Wine (status $?)"
-timeout -k 10 120 "$with_xvfb" -- env TENSORA_EDITOR_SESSION="$scratch/linux-session" \
+# What the Windows builds are compared with, played once.
+echo "== Linux: the script, the editor gesture and the instrument's session"
+mkdir "$scratch/linux"
+"$linux_build/tests/windows/tensora_wine_render" "$linux_build/plugin/Tensora.so" "$scratch/linux/render.raw" ||
+  fail "the Linux render host failed (status $?)"
+"$linux_build/tests/windows/tensora_identity_report" "$linux_build/plugin/Tensora.so" "$scratch/linux/identity.txt" ||
+  fail "the Linux identity report failed (status $?)"
+timeout -k 10 120 "$with_xvfb" -- env TENSORA_EDITOR_IMAGE="$scratch/linux/buffer.raw" \
+  "$linux_build/tests/gui_window/tensora_editor_dispatch_tests" --gtest_filter='*AScriptedGesture*' \
+  </dev/null >"$scratch/linux/editor.log" 2>&1 ||
+  { cat "$scratch/linux/editor.log" >&2; fail "the editor window failed under Xvfb"; }
+timeout -k 10 120 "$with_xvfb" -- env TENSORA_EDITOR_SESSION="$scratch/linux/session" \
   "$linux_build/tests/editor_window/tensora_editor_window_tests" --gtest_filter='*ASessionOfClicks*' \
-  </dev/null >linux-session.log 2>&1 || { cat linux-session.log >&2; fail "the instrument's window failed under Xvfb"; }
-cmp -s wine-session.txt linux-session.txt ||
-  fail "Tensora.dll under Wine ends the session otherwise than Tensora.so: $(diff linux-session.txt wine-session.txt | head -n 20 | tr '\n' ' ')"
-cmp -s wine-session.raw linux-session.raw ||
-  fail "Tensora.dll's window under Wine shows another picture than Tensora.so's ($(differing_bytes wine-session.raw linux-session.raw) bytes differ)"
-echo "check-windows: Tensora.dll's window under Wine ends the session with the parameters, host calls and picture of Tensora.so's; $((SECONDS - started)) s"
+  </dev/null >"$scratch/linux/session.log" 2>&1 ||
+  { cat "$scratch/linux/session.log" >&2; fail "the instrument's window failed under Xvfb"; }
+
+check_architecture() {
+  local arch="$1" win_build work name
+  windows_arch "$arch"
+  win_build="$(windows_build_folder "$root")"
+  name="Tensora.dll ($arch)"
+
+  echo "== cross build for $arch ($win_build)"
+  build_windows_module "$win_build"
+  if [ ! -f "$win_build/host/CMakeCache.txt" ]; then
+    cmake -S "$root/tests/windows/cross" -B "$win_build/host" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$win_toolchain" >/dev/null
+  fi
+  cmake --build "$win_build/host"
+  local dll="$win_build/plugin/Tensora.dll"
+  check_windows_module "$dll" || fail "$name is not the module hosts can load"
+  if [ "$arch" = x86_64 ]; then
+    check_no_aligned_wide_moves "$dll" || fail "$name may fault on a processor with AVX"
+  fi
+  echo "check-windows: $name exports $win_exports (imports: $module_imports)"
+
+  work="$scratch/$arch"
+  mkdir "$work"
+  export WINEPREFIX="$work/prefix" WINEARCH="$win_wine_arch"
+  echo "== Wine, $win_wine_arch ($(wine --version))"
+  cp "$dll" "$win_build/host/"{WineRender,BitmapResourceCheck,IdentityReport,WineDiscipline}.exe "$work/"
+  cd "$work"
+  timeout -k 10 300 wine wineboot --init </dev/null >wineboot.log 2>&1 ||
+    { cat wineboot.log >&2; fail "could not set up a Wine prefix"; }
+  timeout -k 10 300 wine BitmapResourceCheck.exe Tensora.dll </dev/null ||
+    fail "the editor's bitmaps of $name are missing or wrong (status $?)"
+  timeout -k 10 300 wine IdentityReport.exe Tensora.dll identity.txt </dev/null ||
+    fail "IdentityReport.exe failed under Wine (status $?)"
+  cmp -s identity.txt "$scratch/linux/identity.txt" ||
+    fail "$name answers a host otherwise than Tensora.so: $(diff "$scratch/linux/identity.txt" identity.txt | head -n 20 | tr '\n' ' ')"
+  echo "check-windows: $name answers a host's $(wc -l <identity.txt) questions as Tensora.so does"
+  timeout -k 10 300 wine WineRender.exe Tensora.dll wine.raw </dev/null ||
+    fail "WineRender.exe failed under Wine (status $?)"
+  local comparison
+  comparison="$("$linux_build/tests/windows/tensora_raw_compare" "$scratch/linux/render.raw" wine.raw "$tolerance")" ||
+    fail "$name under Wine does not render what Tensora.so renders: $comparison"
+  echo "check-windows: $name under Wine renders the Linux samples: $comparison; $((SECONDS - started)) s"
+  timeout -k 10 300 wine WineDiscipline.exe Tensora.dll </dev/null ||
+    fail "$name's processing thread allocated, freed or waited under Wine (status $?)"
+
+  echo "== the editor window under Wine, on a private X server"
+  cp "$win_build/host/WindowFixture.dll" "$win_build/host/WineEditor.exe" "$win_build/host/WineInstrument.exe" .
+  check_windows_module WindowFixture.dll || fail "the window fixture is not a module hosts can load"
+  # The renderings ran without a display; this Wine session starts afresh with one.
+  wineserver -k >/dev/null 2>&1 || true
+  timeout -k 10 300 "$with_xvfb" -- sh -c \
+    'wine WineEditor.exe WindowFixture.dll wine-window.raw wine-buffer.raw; status=$?; wineserver -k; exit $status' \
+    </dev/null || fail "the editor window failed its checks under Wine (status $?)"
+  cmp -s wine-window.raw wine-buffer.raw ||
+    fail "the editor window under Wine does not show its frame buffer ($(differing_bytes wine-window.raw wine-buffer.raw) bytes differ)"
+  cmp -s wine-buffer.raw "$scratch/linux/buffer.raw" ||
+    fail "the $arch build draws the editor otherwise than the Linux build ($(differing_bytes wine-buffer.raw "$scratch/linux/buffer.raw") bytes differ)"
+  echo "check-windows: the editor window under Wine shows the picture the Linux build draws; $((SECONDS - started)) s"
+
+  echo "== the instrument's window under Wine: the same clicks as on Linux"
+  wineserver -k >/dev/null 2>&1 || true
+  timeout -k 10 300 "$with_xvfb" -- sh -c \
+    'wine WineInstrument.exe Tensora.dll wine-session; status=$?; wineserver -k; exit $status' \
+    </dev/null || fail "the instrument's window failed its checks under Wine (status $?)"
+  cmp -s wine-session.txt "$scratch/linux/session.txt" ||
+    fail "$name under Wine ends the session otherwise than Tensora.so: $(diff "$scratch/linux/session.txt" wine-session.txt | head -n 20 | tr '\n' ' ')"
+  cmp -s wine-session.raw "$scratch/linux/session.raw" ||
+    fail "$name's window under Wine shows another picture than Tensora.so's ($(differing_bytes wine-session.raw "$scratch/linux/session.raw") bytes differ)"
+  echo "check-windows: $name's window under Wine ends the session with the parameters, host calls and picture of Tensora.so's; $((SECONDS - started)) s"
+  wineserver -k >/dev/null 2>&1 || true
+  cd "$root"
+}
+
+for arch in "${architectures[@]}"; do
+  check_architecture "$arch"
+done

@@ -3,6 +3,7 @@
 #   scripts/deps.sh build      the plug-in and the command-line renderer
 #   scripts/deps.sh package    the Debian package as well (cpack's dependency scan)
 #   scripts/deps.sh resources  what drawing the editor's bitmaps again needs
+#   scripts/deps.sh windows    the two Windows modules and their archive
 #   scripts/deps.sh test       everything the test suite uses as well
 set -euo pipefail
 
@@ -10,10 +11,13 @@ build_packages=(cmake g++ ninja-build pkg-config libsndfile1-dev libpng-dev libx
                 dpf-source)
 # The Debian package: dpkg-shlibdeps (dpkg-dev) and file find what the binaries need.
 package_packages=(dpkg-dev file)
+# The Windows modules: Debian's MinGW-w64 cross compilers for 32- and 64-bit Windows, and zip
+# for the download (scripts/package-windows.sh).
+windows_packages=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x86-64 zip)
 # The resource generator: Cairo and FreeType to draw, the Liberation fonts to draw with.
 resource_packages=(libcairo2-dev libfreetype-dev fonts-liberation2)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev binutils
-               clang libclang-rt-14-dev g++-mingw-w64-i686
+               clang libclang-rt-14-dev "${windows_packages[@]}" unzip
                amsynth ardour xvfb libxtst-dev x11-utils "${resource_packages[@]}"
                liblilv-dev lilv-utils sordi jalv jackd2 locales qtractor)
 # Checking the Debian package: lintian, and appstreamcli for the metainfo.
@@ -23,8 +27,9 @@ case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;
   package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
   resources) wanted=("${build_packages[@]}" "${resource_packages[@]}") ;;
+  windows) wanted=("${windows_packages[@]}") ;;
   test) wanted=("${build_packages[@]}" "${test_packages[@]}" "${package_packages[@]}" "${package_test_packages[@]}") ;;
-  *) echo "usage: scripts/deps.sh build|package|resources|test" >&2; exit 2 ;;
+  *) echo "usage: scripts/deps.sh build|package|resources|windows|test" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -3,8 +3,8 @@
 #   the unit and host-level tests (ctest, last, so its summary closes the output), which
 #   include building, unpacking and linting the Debian package (tests/package/check-deb.sh),
 #   the AddressSanitizer and ThreadSanitizer builds of the plug-in with the stress test,
-#   60 seconds of fuzzing, the 32-bit Windows record-layout check, and the Windows build
-#   under Wine, compared sample by sample with the Linux build.
+#   60 seconds of fuzzing, the 32- and 64-bit Windows record-layout check, both Windows
+#   builds under Wine, compared sample by sample with the Linux build, and the Windows zip.
 # TENSORA_QUICK=1 runs only the ctest suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,8 +17,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTENSORA_WERR
 cmake --build "$build"
 
 if [ "${TENSORA_QUICK:-0}" != 1 ]; then
-  scripts/check-abi-i686.sh
+  scripts/check-abi-windows.sh
   scripts/check-windows.sh "$build"
+  tests/package/check-windows-zip.sh
   scripts/sanitize.sh
   scripts/fuzz.sh
 fi

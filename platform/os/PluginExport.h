@@ -1,7 +1,8 @@
-// Exports the plug-in's entry under the symbol `main`, the name hosts look for. A C++
-// function cannot be called main with this signature, so the macro defines one under
-// another name and gives it the symbol main (an asm label on ELF, the module definition
-// file PluginExport.def on Windows).
+// Exports the plug-in's entry under the symbol `main`, the name hosts look for (on 64-bit
+// Windows under `VSTPluginMain` as well). A C++ function cannot be called main with this
+// signature, so the macro defines one under another name and gives it the symbol main (an
+// asm label on ELF, the module definition files PluginExport.def and PluginExport64.def on
+// Windows).
 //
 // Usage, in exactly one source file of the module:
 //

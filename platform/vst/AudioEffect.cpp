@@ -161,6 +161,17 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         return 0;
     case effIdentify:
         return fourCharCode("NvEf");
+    // Index 0 is the bank, 1 the current program; hosts send nothing else.
+    case effGetChunk:
+        if (ptr == nullptr || (index != 0 && index != 1)) {
+            return 0;
+        }
+        return getChunk(static_cast<void**>(ptr), index == 1);
+    case effSetChunk:
+        if (ptr == nullptr || (index != 0 && index != 1) || value <= 0 || !fitsInt32(value)) {
+            return 0;
+        }
+        return setChunk(ptr, static_cast<VstInt32>(value), index == 1);
     default:
         return 0;
     }

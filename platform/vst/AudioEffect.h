@@ -48,6 +48,12 @@ public:
     virtual bool beginEdit(VstInt32 index);
     virtual bool endEdit(VstInt32 index);
 
+    // Saved state, for a plug-in with effFlagsProgramChunks: the bank, or with isPreset the
+    // current program. getChunk points data at bytes the plug-in keeps and answers their
+    // size; setChunk answers non-zero when it took the bytes. 0: none.
+    virtual VstInt32 getChunk(void** /*data*/, bool /*isPreset*/) { return 0; }
+    virtual VstInt32 setChunk(void* /*data*/, VstInt32 /*byteSize*/, bool /*isPreset*/) { return 0; }
+
     virtual void process(float** /*inputs*/, float** /*outputs*/, VstInt32 /*sampleFrames*/) {}
     virtual void processReplacing(float** /*inputs*/, float** /*outputs*/, VstInt32 /*sampleFrames*/) {}
 

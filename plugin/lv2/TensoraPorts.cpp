@@ -1,6 +1,6 @@
 // What each port of Tensora's LV2 plug-in stands for, for its DSP and its user interface.
-// The ports' description for hosts is Tensora.lv2/Tensora.ttl; its port indices are the
-// ones of kTensoraPorts.
+// The ports' description for hosts, the bundle's Tensora.ttl, is written from this table and
+// the parameter table at build time (TurtleWriter.cpp).
 //
 // Ports 0 to 15 carry the parameter of the same index, so that an editor whose control tags
 // are the parameter indices writes port = tag. Index 9 is no parameter (it has no name and

@@ -1,5 +1,5 @@
 #include "resources/generator/Artwork.h"
-#include "resources/generator/PanelLayout.h"
+#include "editor/PanelLayout.h"
 #include "resources/generator/Shapes.h"
 
 #include <cmath>
@@ -43,7 +43,7 @@ void drawLabel(cairo_t* cr, const Typeface& type, const PanelLabel& label)
     const double cap = probe.inkHeight;
     const PixelRect& b = label.box;
     std::vector<std::pair<std::string, double>> lines;
-    if (label.secondLine.empty()) {
+    if (label.secondLine[0] == '\0') {
         lines.emplace_back(label.firstLine, std::round((b.top + b.bottom) / 2.0 + cap / 2));
     } else {
         lines.emplace_back(label.firstLine, b.top + cap);
@@ -66,17 +66,17 @@ void drawLabel(cairo_t* cr, const Typeface& type, const PanelLabel& label)
 
 std::unique_ptr<Canvas> drawBackground(const Typeface& type)
 {
-    auto canvas = std::make_unique<Canvas>(kWindowWidth, kWindowHeight);
+    auto canvas = std::make_unique<Canvas>(PanelLayout::kWidth, PanelLayout::kHeight);
     cairo_t* cr = canvas->context();
     drawRules(cr);
-    for (const PanelLabel& label : panelLabels()) {
+    for (const PanelLabel& label : PanelLayout::kLabels) {
         drawLabel(cr, type, label);
     }
 
     setColour(cr, 0x000000);
     TextRun title = type.layout(cr, FaceStyle::Bold, kTitleSize, "Tensora");
-    const double x = std::round(kTitleBox.centreX() - title.inkLeft - title.inkWidth / 2);
-    const double baseline = std::round(kTitleBox.bottom - (title.inkTop + title.inkHeight));
+    const double x = std::round(PanelLayout::kTitleBox.centreX() - title.inkLeft - title.inkWidth / 2);
+    const double baseline = std::round(PanelLayout::kTitleBox.bottom - (title.inkTop + title.inkHeight));
     Typeface::draw(cr, title, x, baseline);
 
     // The maker's name, small and grey in the bottom right corner.

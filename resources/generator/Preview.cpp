@@ -1,8 +1,10 @@
 #include "resources/generator/Preview.h"
-#include "resources/generator/PanelLayout.h"
+#include "editor/PanelLayout.h"
 
 #include <cmath>
 #include <cstring>
+
+using namespace PanelLayout;
 
 namespace {
 
@@ -77,7 +79,7 @@ void drawDisplay(Canvas& target, const SmallFontAtlas& font, const PixelRect& r,
     drawSmallText(target, font, text, x, baseline);
 }
 
-// Display texts of the first program, in the order of kDisplayCorners.
+// Display texts of the first program, in the order of the knobs.
 const char* const kMainTexts[13] = {"5.40", "1140.00", "0.52", "0.17", "60.97", "0.003000", "0.000050",
                                     "33%",  "12%",     "10",   "30",   "4",     "1.00"};
 const char* const kBoundTexts[2][5] = {{"0.54", "114.00", "0.05", "0.02", "6.10"},
@@ -85,23 +87,21 @@ const char* const kBoundTexts[2][5] = {{"0.54", "114.00", "0.05", "0.02", "6.10"
 
 void placeCommonControls(Canvas& page, const BitmapSet& b, const SmallFontAtlas& font, bool withTopRow)
 {
-    blit(page, *b.at(1000), 0, kWindowWidth, kWindowHeight, 0, 0);
-    for (std::size_t i = 0; i < kKnobCorners.size(); ++i) {
-        if (i < 5 && !withTopRow) {
+    blit(page, *b.at(1000), 0, kWidth, kHeight, 0, 0);
+    for (int i = 0; i < kNumKnobs; ++i) {
+        if (i < kNumTopRowKnobs && !withTopRow) {
             continue;
         }
-        const int frame = static_cast<int>(30 + 7 * i) % 61;
-        blit(page, *b.at(1008), frame * 28, 28, 28, kKnobCorners[i][0], kKnobCorners[i][1]);
-        const PixelRect r{kDisplayCorners[i][0], kDisplayCorners[i][1], kDisplayCorners[i][0] + 50,
-                          kDisplayCorners[i][1] + 15};
-        drawDisplay(page, font, r, kMainTexts[i]);
+        const int frame = (30 + 7 * i) % 61;
+        blit(page, *b.at(1008), frame * 28, 28, 28, kKnobs[i].knob.left, kKnobs[i].knob.top);
+        drawDisplay(page, font, kKnobs[i].display, kMainTexts[i]);
     }
     blit(page, *b.at(1004), 0, 30, 15, kTypeButton.left, kTypeButton.top);
     blit(page, *b.at(1005), 20, 40, 20, kTypeDisplay.left, kTypeDisplay.top);
     blit(page, *b.at(1007), 0, 30, 100, kVolumeSlider.left, kVolumeSlider.top);
     const double volume = 0.7;
     const int handleTop = 162 + static_cast<int>(std::lround((1 - volume) * 75));
-    blit(page, *b.at(1006), 0, 22, 22, kVolumeSlider.left + 2, handleTop);
+    blit(page, *b.at(1006), 0, 22, 22, kVolumeSlider.left + kVolumeHandleOffsetX, handleTop);
     blit(page, *b.at(1012), 0, 20, 80, kPageButton.left, kPageButton.top);
 }
 
@@ -129,24 +129,24 @@ bool writePreviews(const std::string& dir, const BitmapSet& bitmaps, const Small
     }
     ok = writeFontStrip(dir, font) && ok;
 
-    Canvas main(kWindowWidth, kWindowHeight);
+    Canvas main(kWidth, kHeight);
     placeCommonControls(main, bitmaps, font, true);
     ok = main.writePng(dir + "/mockup-main.png") && ok;
 
-    Canvas borders(kWindowWidth, kWindowHeight);
+    Canvas borders(kWidth, kHeight);
     placeCommonControls(borders, bitmaps, font, false);
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 5; ++column) {
-            const PixelRect h = halveKey(column, row);
-            const PixelRect d = doubleKey(column, row);
+            const PixelRect h = halveKeyRect(column, row);
+            const PixelRect d = doubleKeyRect(column, row);
             blit(borders, *bitmaps.at(1011), 0, 9, 15, h.left, h.top);
             blit(borders, *bitmaps.at(1010), (column == 2 && row == 0) ? 15 : 0, 9, 15, d.left, d.top);
-            drawDisplay(borders, font, boundDisplay(column, row), kBoundTexts[row][column]);
+            drawDisplay(borders, font, boundDisplayRect(column, row), kBoundTexts[row][column]);
         }
     }
     ok = borders.writePng(dir + "/mockup-borders.png") && ok;
 
-    Canvas about(kWindowWidth, kWindowHeight);
+    Canvas about(kWidth, kHeight);
     placeCommonControls(about, bitmaps, font, true);
     blit(about, *bitmaps.at(1009), 0, 250, 230, kAboutShown.left, kAboutShown.top);
     ok = about.writePng(dir + "/mockup-about.png") && ok;

@@ -4,7 +4,7 @@
 // in resources/), and with --preview PNG pictures of every bitmap and of the pages put
 // together. The same input gives the same bytes on every run.
 #include "resources/generator/Artwork.h"
-#include "resources/generator/PanelLayout.h"
+#include "editor/PanelLayout.h"
 #include "resources/generator/Preview.h"
 #include "resources/generator/SmallFontAtlas.h"
 
@@ -49,17 +49,17 @@ bool makeDirectory(const std::string& path)
 // over it, and a page that detaches them shows what lies beneath.
 bool backgroundLeavesControlsWhite(const Canvas& background)
 {
+    using namespace PanelLayout;
     std::vector<PixelRect> rects{kTypeButton, kTypeDisplay, kVolumeSlider, kPageButton};
-    for (std::size_t i = 0; i < kKnobCorners.size(); ++i) {
-        rects.push_back({kKnobCorners[i][0], kKnobCorners[i][1], kKnobCorners[i][0] + 28, kKnobCorners[i][1] + 28});
-        rects.push_back(
-            {kDisplayCorners[i][0], kDisplayCorners[i][1], kDisplayCorners[i][0] + 50, kDisplayCorners[i][1] + 15});
+    for (const KnobPlace& place : kKnobs) {
+        rects.push_back(place.knob);
+        rects.push_back(place.display);
     }
-    for (int row = 0; row < 2; ++row) {
-        for (int column = 0; column < 5; ++column) {
-            rects.push_back(boundDisplay(column, row));
-            rects.push_back(halveKey(column, row));
-            rects.push_back(doubleKey(column, row));
+    for (int row = 0; row < kNumBoundRows; ++row) {
+        for (int column = 0; column < kNumBoundColumns; ++column) {
+            rects.push_back(boundDisplayRect(column, row));
+            rects.push_back(halveKeyRect(column, row));
+            rects.push_back(doubleKeyRect(column, row));
         }
     }
     bool ok = true;

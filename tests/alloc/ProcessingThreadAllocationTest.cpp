@@ -2,7 +2,7 @@
 // whole process, the loaded module included (tests/support/WatchedCalls.h), on a thread that
 // plays what a host's processing thread plays: note-ons at every harmonic count (each a
 // refit), voice-count changes, program switches, automation of every parameter and command,
-// long and odd blocks.
+// the saved state read and restored, long and odd blocks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "platform/vst/VstAbi.h"
+#include "tests/alloc/ProcessingScript.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/WatchedCalls.h"
 
 namespace {
+
+using processingScript::Script;
 
 // Runs work on a thread of its own, watched; answers what it counted.
 template <typename Work>
@@ -31,120 +34,6 @@ WatchedCalls watchedRun(Work&& work)
     thread.join();
     return watchedCalls();
 }
-
-// The position of parameters 11 and 12 whose count is n (1 to 999), found as the plug-in
-// maps it: exp(ln 1 + (ln 1000 - ln 1) x), truncated.
-float countPosition(int n)
-{
-    auto count = [](float x) {
-        const double a = std::log(1.0);
-        return static_cast<int>(std::exp(a + (std::log(1000.0) - a) * static_cast<double>(x)));
-    };
-    float x = static_cast<float>(std::log(n + 0.5) / std::log(1000.0));
-    while (count(x) > n) {
-        x = std::nextafter(x, 0.0f);
-    }
-    while (count(x) < n) {
-        x = std::nextafter(x, 1.0f);
-    }
-    return x;
-}
-
-constexpr int kMaxFrames = 8192;
-
-// What the processing thread plays, made beforehand on the test's thread.
-struct Script
-{
-    std::vector<float> positions;            // harmonic counts 1..999
-    std::vector<VstMidiEvent> midi;          // two per count: note-on, note-off
-    std::vector<VstEventsWithRoom<2>> lists; // one per count
-    std::vector<float> left = std::vector<float>(kMaxFrames);
-    std::vector<float> right = std::vector<float>(kMaxFrames);
-    char name[kVstMaxProgNameLen] = "Watched";
-
-    Script()
-    {
-        positions.reserve(999);
-        midi.resize(2 * 999);
-        lists.resize(999);
-        for (int n = 1; n <= 999; ++n) {
-            positions.push_back(countPosition(n));
-            const int key = (n * 37) % 128;
-            VstMidiEvent& on = midi[2 * (n - 1)];
-            VstMidiEvent& off = midi[2 * (n - 1) + 1];
-            for (VstMidiEvent* e : {&on, &off}) {
-                e->type = kVstMidiType;
-                e->byteSize = sizeof(VstMidiEvent);
-            }
-            on.midiData[0] = static_cast<char>(0x90);
-            on.midiData[1] = static_cast<char>(key);
-            on.midiData[2] = 100;
-            // The previous key's note-off, so that strings release and ring out as well.
-            const int previous = ((n - 1) * 37) % 128;
-            off.midiData[0] = static_cast<char>(0x80);
-            off.midiData[1] = static_cast<char>(previous);
-            VstEventsWithRoom<2>& list = lists[static_cast<std::size_t>(n - 1)];
-            list.numEvents = 2;
-            list.events[0] = reinterpret_cast<VstEvent*>(&on);
-            list.events[1] = reinterpret_cast<VstEvent*>(&off);
-        }
-    }
-
-    void block(AEffect* e, int frames)
-    {
-        float* outputs[2] = {left.data(), right.data()};
-        e->processReplacing(e, nullptr, outputs, frames);
-    }
-
-    void play(AEffect* e)
-    {
-        // Every harmonic count, each with a strike that refits the string (the first strike
-        // of a key after a change of the count rebuilds its modes).
-        for (int n = 1; n <= 999; ++n) {
-            e->setParameter(e, 12, positions[static_cast<std::size_t>(n - 1)]);
-            e->dispatcher(e, effProcessEvents, 0, 0, lists[static_cast<std::size_t>(n - 1)].list(), 0.0f);
-            block(e, n % 3 == 0 ? 1 : 64);
-        }
-        // Voice counts, many between two blocks and one per block, up and down.
-        for (int round = 0; round < 20; ++round) {
-            for (int v = 0; v <= 10; ++v) {
-                e->setParameter(e, 13, static_cast<float>((v * 7 + round) % 11) / 10.0f);
-            }
-            e->dispatcher(e, effProcessEvents, 0, 0, lists[static_cast<std::size_t>(round)].list(), 0.0f);
-            block(e, 128);
-        }
-        // Program switches, names and copies, between blocks and in a row.
-        for (int p = 0; p < 30; ++p) {
-            e->dispatcher(e, effSetProgram, 0, p % 3, nullptr, 0.0f);
-            if (p % 4 == 0) {
-                e->dispatcher(e, effSetProgram, 0, (p + 1) % 3, nullptr, 0.0f);
-                e->dispatcher(e, effSetProgramName, 0, 0, name, 0.0f);
-                e->dispatcher(e, effCopyProgram, p % 3, 0, nullptr, 0.0f);
-            }
-            e->dispatcher(e, effProcessEvents, 0, 0, lists[static_cast<std::size_t>(100 + p)].list(), 0.0f);
-            block(e, 256);
-        }
-        // Automation of every parameter and command, read back as a host does.
-        for (int round = 0; round < 8; ++round) {
-            for (VstInt32 index = 0; index < 16; ++index) {
-                e->setParameter(e, index, round % 4 == 3 ? 1.0f : static_cast<float>(round) / 7.0f);
-                e->getParameter(e, index);
-            }
-            for (VstInt32 command = 302; command <= 331; ++command) {
-                e->setParameter(e, command, 0.0f);
-            }
-            e->dispatcher(e, effProcessEvents, 0, 0, lists[static_cast<std::size_t>(200 + round)].list(), 0.0f);
-            block(e, 512);
-        }
-        // Long blocks, and the accumulating entry.
-        for (int b = 0; b < 6; ++b) {
-            block(e, kMaxFrames);
-        }
-        float* outputs[2] = {left.data(), right.data()};
-        e->process(e, nullptr, outputs, 4099);
-        block(e, 2049);
-    }
-};
 
 TEST(ProcessingThread, TheCountingSeesAllocationsAndLocks)
 {
@@ -181,6 +70,7 @@ TEST(ProcessingThread, NeverAllocatesFreesOrLocks)
     EXPECT_EQ(counts.allocations, 0);
     EXPECT_EQ(counts.frees, 0);
     EXPECT_EQ(counts.locks, 0);
+    EXPECT_EQ(script.restored, 10);
 
     // The strikes did reach every harmonic count.
     std::set<int> heard;

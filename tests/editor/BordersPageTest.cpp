@@ -117,6 +117,27 @@ TEST_F(BordersPageTest, DetachedControlsKeepReceivingValues)
     EXPECT_EQ(boundText(5), "195.00");
 }
 
+// A restored state reaches the open window whole: its ranges, and the knobs where their
+// values sit in them.
+TEST_F(BordersPageTest, ARestoredStateShowsItsRangesAndValues)
+{
+    InspectableSynth saved;
+    saved.setParameter(313, 0.0f); // upper bound of Young's modulus doubled: 108 GPa
+    saved.setParameter(302, 0.0f); // its lower bound halved: 0.27 GPa
+    saved.setParameter(0, 0.7f);
+    void* data = nullptr;
+    const VstIntPtr size = saved.dispatcher(effGetChunk, 0, 0, &data, 0.0f);
+    ASSERT_GT(size, 0);
+
+    ASSERT_EQ(synth->dispatcher(effSetChunk, 0, size, data, 0.0f), 1);
+    EXPECT_EQ(editor->getKnob(0)->getValue(), 0.7f);
+    EXPECT_EQ(synth->youngs(), saved.youngs());
+    togglePage();
+    EXPECT_EQ(boundText(0), "0.27");
+    EXPECT_EQ(boundText(5), "108.00");
+    EXPECT_TRUE(recorder.take().empty()); // a restore automates nothing
+}
+
 TEST_F(BordersPageTest, TheAboutScreenTakesEveryClickWhileItShows)
 {
     CSplashScreen* about = editor->getAboutScreen();

@@ -8,6 +8,7 @@
 #include "platform/gui/CSplashScreen.h"
 #include "platform/gui/CVerticalSlider.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -23,47 +24,35 @@ struct Placed
     bool listens;
 };
 
+// Where the layout table puts each control, with the bitmap and tag it must carry.
 std::vector<Placed> mainPage(const StringSynthEditor& e)
 {
     std::vector<Placed> placed;
-    const struct
-    {
-        VstInt32 parameter;
-        CRect knob;
-        CRect display;
-    } knobs[] = {
-        {0, {47, 25, 75, 53}, {35, 55, 85, 70}},       {3, {117, 25, 145, 53}, {105, 55, 155, 70}},
-        {2, {187, 25, 215, 53}, {175, 55, 225, 70}},   {1, {257, 25, 285, 53}, {245, 55, 295, 70}},
-        {4, {327, 25, 355, 53}, {315, 55, 365, 70}},   {5, {47, 155, 75, 183}, {35, 185, 85, 200}},
-        {6, {47, 225, 75, 253}, {35, 255, 85, 270}},   {7, {117, 155, 145, 183}, {105, 185, 155, 200}},
-        {8, {117, 225, 145, 253}, {105, 255, 155, 270}}, {11, {187, 225, 215, 253}, {175, 255, 225, 270}},
-        {12, {257, 225, 285, 253}, {245, 255, 295, 270}}, {13, {257, 155, 285, 183}, {245, 185, 295, 200}},
-        {15, {47, 85, 75, 113}, {35, 115, 85, 130}},
-    };
-    for (const auto& k : knobs) {
-        placed.push_back({e.getKnob(k.parameter), k.knob, 1008, k.parameter, true});
+    for (const KnobPlace& k : kKnobs) {
+        placed.push_back({e.getKnob(k.parameter), k.knob, kKnobBitmap, k.parameter, true});
         placed.push_back({e.getValueDisplay(k.parameter), k.display, -1, -1, false});
     }
-    placed.push_back({e.getTypeButton(), {185, 160, 215, 175}, 1004, 10, true});
-    placed.push_back({e.getTypeDisplay(), {180, 180, 220, 200}, 1005, 10, true});
-    placed.push_back({e.getVolumeSlider(), {325, 160, 355, 260}, 1007, 14, true});
-    placed.push_back({e.getAboutScreen(), {115, 80, 400, 130}, 1009, 300, true});
-    placed.push_back({e.getPageButton(), {380, 0, 400, 80}, 1012, 301, true});
+    placed.push_back({e.getTypeButton(), kTypeButton, kTypeButtonBitmap, kParamExcitationFunction, true});
+    placed.push_back({e.getTypeDisplay(), kTypeDisplay, kTypeDisplayBitmap, kParamExcitationFunction, true});
+    placed.push_back({e.getVolumeSlider(), kVolumeSlider, kSliderTrackBitmap, kParamVolume, true});
+    placed.push_back({e.getAboutScreen(), kAboutClickArea, kAboutBitmap, kAboutTag, true});
+    placed.push_back({e.getPageButton(), kPageButton, kPageButtonBitmap, kPageTag, true});
     return placed;
 }
 
 std::vector<Placed> bordersPage(const StringSynthEditor& e)
 {
     std::vector<Placed> placed;
-    for (int c = 0; c < 5; ++c) {
+    for (int c = 0; c < kNumBoundColumns; ++c) {
         for (int r = 0; r < 2; ++r) {
-            const long halve = 302 + 2 * c + 10 * r;
-            placed.push_back({e.getStepButton(halve), {26 + 70 * c, 35 + 20 * r, 35 + 70 * c, 50 + 20 * r}, 1011,
+            const std::int32_t slot = r * kNumBounds + c;
+            const long halve = halveCommandOfSlot(slot);
+            const long twice = doubleCommandOfSlot(slot);
+            placed.push_back({e.getStepButton(halve), toRect(PanelLayout::halveKeyRect(c, r)), kHalveButtonBitmap,
                               halve, true});
-            placed.push_back({e.getStepButton(halve + 1), {85 + 70 * c, 35 + 20 * r, 94 + 70 * c, 50 + 20 * r}, 1010,
-                              halve + 1, true});
-            placed.push_back({e.getBoundDisplay(5 * r + c), {35 + 70 * c, 35 + 20 * r, 85 + 70 * c, 50 + 20 * r}, -1,
-                              -1, false});
+            placed.push_back({e.getStepButton(twice), toRect(PanelLayout::doubleKeyRect(c, r)), kDoubleButtonBitmap,
+                              twice, true});
+            placed.push_back({e.getBoundDisplay(slot), boundDisplayRect(c, r), -1, -1, false});
         }
     }
     return placed;
@@ -131,6 +120,92 @@ TEST_F(EditorTest, OpenAttachesTheMainPageAndHoldsTheBordersPage)
     EXPECT_EQ(editor->getKnob(10), nullptr);
     EXPECT_EQ(editor->getStepButton(301), nullptr);
     EXPECT_EQ(editor->getStepButton(322), nullptr);
+}
+
+// The layout table's own rules, whatever its numbers: every control inside the window and as
+// large as a frame of its bitmap, no two controls of a page on each other, the borders page
+// only over the top row it replaces, every label off the controls and centred over the
+// control it names.
+TEST_F(EditorTest, TheLayoutKeepsEveryControlInTheWindowOnItsBitmapAndClearOfTheOthers)
+{
+    const CRect window{0, 0, kWidth, kHeight};
+    const auto main = mainPage(*editor);
+    const auto borders = bordersPage(*editor);
+    const auto frameCount = [](int bitmap) {
+        switch (bitmap) {
+        case kKnobBitmap: return kKnobFrames;
+        case kTypeDisplayBitmap: return kTypeDisplayFrames;
+        case kSliderTrackBitmap: return 1;
+        default: return kButtonFrames;
+        }
+    };
+    for (const auto* page : {&main, &borders}) {
+        for (const Placed& p : *page) {
+            SCOPED_TRACE("control at (" + std::to_string(p.rect.left) + ", " + std::to_string(p.rect.top) + ")");
+            EXPECT_EQ(p.rect.intersect(window), p.rect) << "outside the window";
+            if (p.bitmap >= 0 && p.bitmap != kAboutBitmap) {
+                const CBitmap* bitmap = p.control->getBackground();
+                EXPECT_EQ(p.rect.width(), bitmap->getWidth());
+                EXPECT_EQ(p.rect.height(), bitmap->getHeight() / frameCount(p.bitmap));
+            }
+        }
+    }
+    EXPECT_EQ(kAboutShown.width(), editor->getAboutScreen()->getBackground()->getWidth());
+    EXPECT_EQ(kAboutShown.height(), editor->getAboutScreen()->getBackground()->getHeight());
+    EXPECT_EQ(kAboutShown.intersect(window), kAboutShown);
+
+    // What stays on the main page when the borders page shows: all but the top row.
+    std::vector<Placed> staying;
+    for (const Placed& p : main) {
+        bool topRow = false;
+        for (int k = 0; k < kNumTopRowKnobs; ++k) {
+            topRow = topRow || p.control == editor->getKnob(kKnobs[k].parameter) ||
+                     p.control == editor->getValueDisplay(kKnobs[k].parameter);
+        }
+        if (!topRow) {
+            staying.push_back(p);
+        }
+    }
+    const auto expectApart = [](const std::vector<Placed>& a, const std::vector<Placed>& b) {
+        for (const Placed& p : a) {
+            for (const Placed& q : b) {
+                if (&p != &q && p.control != q.control) {
+                    EXPECT_TRUE(p.rect.intersect(q.rect).isEmpty())
+                        << "(" << p.rect.left << ", " << p.rect.top << ") meets (" << q.rect.left << ", " << q.rect.top
+                        << ")";
+                }
+            }
+        }
+    };
+    expectApart(main, main);
+    expectApart(borders, borders);
+    expectApart(borders, staying);
+
+    // Labels: inside the window, on no control of either page, centred over a control.
+    std::vector<double> columns;
+    for (const KnobPlace& k : kKnobs) {
+        columns.push_back((k.knob.left + k.knob.right) / 2.0);
+    }
+    columns.push_back((kTypeButton.left + kTypeButton.right) / 2.0);
+    const CRect handle = editor->getVolumeSlider()->getHandleRect();
+    columns.push_back((handle.left + handle.right) / 2.0);
+    for (const PanelLabel& label : PanelLayout::kLabels) {
+        SCOPED_TRACE(label.firstLine);
+        const CRect box = toRect(label.box);
+        EXPECT_EQ(box.intersect(window), box);
+        for (const auto* page : {&main, &borders}) {
+            for (const Placed& p : *page) {
+                if (p.control != editor->getAboutScreen()) {
+                    EXPECT_TRUE(box.intersect(p.rect).isEmpty()) << "on the control at (" << p.rect.left << ", "
+                                                                 << p.rect.top << ")";
+                }
+            }
+        }
+        EXPECT_GE(label.columnCentre, label.box.left);
+        EXPECT_LE(label.columnCentre, label.box.right);
+        EXPECT_NE(std::find(columns.begin(), columns.end(), label.columnCentre), columns.end())
+            << "centred over no control";
+    }
 }
 
 TEST_F(EditorTest, TheVolumeHandleTravelsSeventyFivePixels)

@@ -15,9 +15,8 @@ TEST_F(PluginTest, AnnouncesAnInstrumentWithTwoOutputsAndAnEditor)
     EXPECT_EQ(e->numParams, 16);
     EXPECT_EQ(e->uniqueID, 0x35313235);
     EXPECT_EQ(e->uniqueID, fourCharCode("5125"));
-    EXPECT_EQ(e->flags & (effFlagsCanReplacing | effFlagsIsSynth | effFlagsHasEditor),
-              effFlagsCanReplacing | effFlagsIsSynth | effFlagsHasEditor);
-    EXPECT_EQ(e->flags & (effFlagsHasVu | effFlagsHasClip | effFlagsProgramChunks), 0);
+    // The whole word: hosts save the state as a chunk, and nothing else is claimed.
+    EXPECT_EQ(e->flags, effFlagsCanReplacing | effFlagsIsSynth | effFlagsHasEditor | effFlagsProgramChunks);
     EXPECT_EQ(host.getProgram(), 0);
     EXPECT_EQ(host.dispatch(effGetPlugCategory), kPlugCategSynth);
 }

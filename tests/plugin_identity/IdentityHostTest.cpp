@@ -22,9 +22,7 @@ TEST_F(IdentityTest, RecordAnnouncesAnInstrumentWithTwoOutputs)
     EXPECT_EQ(e->uniqueID, 0x35313235);
     EXPECT_EQ(e->numPrograms, 3);
     EXPECT_EQ(e->numParams, 16);
-    const VstInt32 wanted = effFlagsCanReplacing | effFlagsIsSynth | effFlagsHasEditor;
-    EXPECT_EQ(e->flags & wanted, wanted);
-    EXPECT_EQ(e->flags & (effFlagsHasVu | effFlagsHasClip | effFlagsProgramChunks), 0);
+    EXPECT_EQ(e->flags, effFlagsCanReplacing | effFlagsIsSynth | effFlagsHasEditor | effFlagsProgramChunks);
     EXPECT_EQ(host.dispatch(effGetPlugCategory), kPlugCategSynth);
     EXPECT_EQ(host.dispatch(effIdentify), fourCharCode("NvEf"));
 }

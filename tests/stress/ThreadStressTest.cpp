@@ -2,7 +2,8 @@
 // plays notes, plays back automation (parameters and now and then a program switch, as hosts
 // do from that thread) and renders; an automation thread moves parameters and switches,
 // copies and renames programs; and a UI thread reads values and names and switches programs,
-// for as long as the processing thread plays its fixed number of blocks. Built with ThreadSanitizer or AddressSanitizer, any
+// for as long as the processing thread plays its fixed number of blocks; and a saving thread
+// reads the whole state (the bank and the program chunk) and now and then restores one. Built with ThreadSanitizer or AddressSanitizer, any
 // race or bad access fails the run.
 #include <gtest/gtest.h>
 
@@ -424,6 +425,56 @@ void readBack(AEffect* effect, std::uint32_t seed, const std::vector<std::string
     }
 }
 
+std::uint32_t crc32(const std::uint8_t* bytes, std::size_t size)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 1u) != 0 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        }
+    }
+    return ~crc;
+}
+
+// The host saving its project while the others play and automate: every chunk it reads must
+// be whole (its own checksum holds), and one it read a moment ago must restore.
+void save(AEffect* effect, std::uint32_t seed, const std::atomic<bool>& playing, FaultLog& faults)
+{
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> kept[2];
+    for (int op = 0; op < kMaxControlOps && (op < kMinControlOps / 10 || playing.load()); ++op) {
+        const VstInt32 form = std::uniform_int_distribution<int>(0, 1)(rng);
+        if (!kept[form].empty() && std::uniform_int_distribution<int>(0, 15)(rng) == 0) {
+            const VstIntPtr answer = effect->dispatcher(effect, effSetChunk, form,
+                                                        static_cast<VstIntPtr>(kept[form].size()),
+                                                        kept[form].data(), 0.0f);
+            if (answer != 1) {
+                faults.add("effSetChunk(" + std::to_string(form) + ") of a chunk just read answered " +
+                           std::to_string(answer));
+            }
+            continue;
+        }
+        void* data = nullptr;
+        const VstIntPtr size = effect->dispatcher(effect, effGetChunk, form, 0, &data, 0.0f);
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        if (size < 20 || bytes == nullptr || std::memcmp(bytes, "Tnsr", 4) != 0) {
+            faults.add("effGetChunk(" + std::to_string(form) + ") answered " + std::to_string(size));
+            continue;
+        }
+        const std::size_t length = static_cast<std::size_t>(size);
+        std::uint32_t stored = 0;
+        for (int i = 0; i < 4; ++i) {
+            stored |= static_cast<std::uint32_t>(bytes[length - 4 + i]) << (8 * i);
+        }
+        if (stored != crc32(bytes, length - 4)) {
+            faults.add("effGetChunk(" + std::to_string(form) + ") handed out a torn chunk");
+            continue;
+        }
+        kept[form].assign(bytes, bytes + length);
+    }
+}
+
 TEST(ThreadStress, ProcessingAutomationAndUiThreadsAtOnce)
 {
     std::string error;
@@ -441,7 +492,7 @@ TEST(ThreadStress, ProcessingAutomationAndUiThreadsAtOnce)
 
     FaultLog faults;
     std::atomic<bool> playing{true};
-    std::latch start(3);
+    std::latch start(4);
     Player player(effect, 0x5125u, faults);
 
     std::thread processing([&] {
@@ -457,9 +508,14 @@ TEST(ThreadStress, ProcessingAutomationAndUiThreadsAtOnce)
         start.arrive_and_wait();
         readBack(effect, 0x0a11u, parameterNames, playing, faults);
     });
+    std::thread saving([&] {
+        start.arrive_and_wait();
+        save(effect, 0x5a7eu, playing, faults);
+    });
     processing.join();
     automation.join();
     ui.join();
+    saving.join();
 
     EXPECT_EQ(faults.total(), 0) << faults.report();
 }

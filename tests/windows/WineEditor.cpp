@@ -164,8 +164,9 @@ std::wstring className(HWND window)
 std::wstring hexDigits(std::uintptr_t value)
 {
     wchar_t digits[2 * sizeof(value) + 1] = {};
-    std::swprintf(digits, sizeof digits / sizeof digits[0], L"%0*lx", static_cast<int>(2 * sizeof(value)),
-                  static_cast<unsigned long>(value));
+    // long is 32 bits on 64-bit Windows as well; long long holds any address.
+    std::swprintf(digits, sizeof digits / sizeof digits[0], L"%0*llx", static_cast<int>(2 * sizeof(value)),
+                  static_cast<unsigned long long>(value));
     return digits;
 }
 

@@ -169,7 +169,8 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             hasValue = true;
         }
         static const char* const kValued[] = {"-o",     "--output", "--program", "--set",  "--block",
-                                              "--rate", "--tail",   "--format",  "--type", "--plugin"};
+                                              "--rate", "--tail",   "--format",  "--type", "--plugin",
+                                              "--preset", "--bank", "--save-preset", "--save-bank"};
         bool known = false;
         for (const char* valued : kValued) {
             known = known || name == valued;
@@ -248,6 +249,16 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
                 return false;
             }
             options.plugin = value;
+        } else if (name == "--preset" || name == "--bank" || name == "--save-preset" || name == "--save-bank") {
+            if (value.empty()) {
+                error = name + ": the path is empty";
+                return false;
+            }
+            std::string& path = name == "--preset"   ? options.presetFile
+                                : name == "--bank"   ? options.bankFile
+                                : name == "--save-preset" ? options.savePreset
+                                                          : options.saveBank;
+            path = value;
         }
     }
     if (options.output.empty()) {
@@ -309,6 +320,10 @@ const char* usageText()
            "                       to a normalised value from 0 to 1; repeatable\n"
            "  --list-params        print the parameters (index, name, value) after --program and\n"
            "                       --set, and render nothing\n"
+           "  --preset FILE.fxp    load a VST 2.x preset into the current program first\n"
+           "  --bank FILE.fxb      load a VST 2.x bank into every program first\n"
+           "  --save-preset FILE.fxp  write the current program, after --program and --set\n"
+           "  --save-bank FILE.fxb    write every program, after --program and --set\n"
            "  --force              render a plug-in that does not say it is an instrument\n"
            "\n"
            "Timing\n"

@@ -30,6 +30,10 @@ struct Options
     FileType fileType = FileType::WAV;         // --type, else the output's extension
     std::optional<double> normalizeDb;         // peak level of the finished render, dBFS
     std::string plugin;                 // empty: search the usual places
+    std::string presetFile;             // --preset: a .fxp loaded into the current program
+    std::string bankFile;               // --bank: a .fxb loaded into every program
+    std::string savePreset;             // --save-preset: the current program written as .fxp
+    std::string saveBank;               // --save-bank: every program written as .fxb
     bool force = false;                 // render a plug-in that says it is no instrument
     bool quiet = false;
     bool listParams = false;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "tools/tensora-render/EventScheduler.h"
+#include "tools/tensora-render/PresetTransfer.h"
 #include "tools/tensora-render/ProgressBar.h"
 #include "tools/tensora-render/SampleSink.h"
 #include "tools/vsthost/PluginModule.h"
@@ -152,6 +153,11 @@ bool Renderer::start(const std::optional<std::string>& program, const std::vecto
     }
     plugin_.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate_));
     plugin_.dispatch(effSetBlockSize, 0, blockSize_);
+    for (const auto& [file, path] : preloads_) {
+        if (!loadPreset(plugin_, *file, path, error)) {
+            return false;
+        }
+    }
     if (program && !selectProgram(*program, error)) {
         refusedRequest_ = true;
         return false;

@@ -12,6 +12,7 @@
 
 #include "tools/tensora-render/EventScheduler.h"
 #include "tools/tensora-render/Options.h"
+#include "tools/tensora-render/PresetFile.h"
 #include "tools/tensora-render/Timeline.h"
 
 struct AEffect;
@@ -49,6 +50,10 @@ public:
     bool run(const Timeline& timeline, double tailSeconds, SampleSink& output, ProgressBar& progress,
              const volatile std::sig_atomic_t* interrupted, std::string& error);
 
+    // A preset or bank file that start loads before the program and the settings, in the
+    // order given; the file must outlive start.
+    void preload(const PresetFile& file, const std::string& path) { preloads_.push_back({&file, path}); }
+
     // The plug-in's parameters after start: index, name, value, and its own display text.
     std::string parameterList() const;
 
@@ -71,6 +76,7 @@ private:
     bool resumed_ = false;
     bool refusedRequest_ = false;
     std::vector<std::pair<int, float>> settings_; // resolved to indices
+    std::vector<std::pair<const PresetFile*, std::string>> preloads_;
     std::vector<std::unique_ptr<float[]>> inputs_;
     std::vector<std::unique_ptr<float[]>> outputs_;
     std::vector<float*> inputPointers_;

@@ -13,6 +13,7 @@
 #include "tools/tensora-render/HostCallback.h"
 #include "tools/tensora-render/MidiFile.h"
 #include "tools/tensora-render/Options.h"
+#include "tools/tensora-render/PresetTransfer.h"
 #include "tools/tensora-render/PluginLocator.h"
 #include "tools/tensora-render/ProgressBar.h"
 #include "tools/tensora-render/Renderer.h"
@@ -130,12 +131,60 @@ void warnAboutRate(const AEffect& effect, int sampleRate)
     warn(text);
 }
 
-int listParameters(PluginModule& plugin, const std::string& path, const Options& options)
+// The preset files of the command line, read and checked before anything is loaded or written.
+struct PresetFiles
+{
+    PresetFile bank;
+    PresetFile preset;
+};
+
+bool readPresetFiles(const Options& options, PresetFiles& files, std::string& error)
+{
+    return (options.bankFile.empty() || readPresetFile(options.bankFile, true, files.bank, error)) &&
+           (options.presetFile.empty() || readPresetFile(options.presetFile, false, files.preset, error));
+}
+
+// The bank first, then the program into the current one; both before --program and --set.
+void preloadPresets(Renderer& renderer, const Options& options, const PresetFiles& files)
+{
+    if (!options.bankFile.empty()) {
+        renderer.preload(files.bank, options.bankFile);
+    }
+    if (!options.presetFile.empty()) {
+        renderer.preload(files.preset, options.presetFile);
+    }
+}
+
+// After --program and --set, before the render.
+bool savePresets(PluginModule& plugin, const Options& options, std::string& error)
+{
+    for (const bool bank : {false, true}) {
+        const std::string& path = bank ? options.saveBank : options.savePreset;
+        if (path.empty()) {
+            continue;
+        }
+        PresetFile file;
+        if (!capturePreset(plugin, bank, file, error)) {
+            error = path + ": " + error;
+            return false;
+        }
+        if (!writePresetFileTo(path, file, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int listParameters(PluginModule& plugin, const std::string& path, const Options& options, const PresetFiles& files)
 {
     std::string error;
     Renderer renderer(plugin, options.sampleRate, options.blockSize, options.blockMode);
+    preloadPresets(renderer, options, files);
     if (!renderer.start(options.program, options.settings, options.force, error)) {
         return fail(error, renderer.refusedRequest() ? kBadCommandLine : kFailed);
+    }
+    if (!savePresets(plugin, options, error)) {
+        return fail(error);
     }
     char name[256] = {};
     char vendor[256] = {};
@@ -172,6 +221,11 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    PresetFiles presets;
+    if (!readPresetFiles(options, presets, error)) {
+        return fail(error);
+    }
+
     PluginChoice choice;
     if (!locatePlugin(pluginSearch(options), choice, error)) {
         return fail(error);
@@ -183,7 +237,7 @@ int main(int argc, char** argv)
         if (!plugin) {
             return fail(error + (choice.source == "TENSORA_PLUGIN" ? " (named by TENSORA_PLUGIN)" : ""));
         }
-        return listParameters(*plugin, choice.path, options);
+        return listParameters(*plugin, choice.path, options, presets);
     }
 
     Timeline timeline;
@@ -243,8 +297,12 @@ int main(int argc, char** argv)
     RenderLevels levels;
     {
         Renderer renderer(*plugin, options.sampleRate, options.blockSize, options.blockMode);
+        preloadPresets(renderer, options, presets);
         if (!renderer.start(options.program, options.settings, options.force, error)) {
             return fail(error, renderer.refusedRequest() ? kBadCommandLine : kFailed);
+        }
+        if (!savePresets(*plugin, options, error)) {
+            return fail(error);
         }
         ProgressBar progress(!options.quiet && ProgressBar::terminalAttached(), timeline.endFrame,
                              options.sampleRate);

@@ -1,0 +1,40 @@
+// The state hosts save and restore through the chunk calls (control side).
+#include "plugin/StringSynth.h"
+
+#include <cstring>
+
+VstInt32 StringSynth::getChunk(void** data, bool isPreset)
+{
+    reportFailedFits();
+    if (data == nullptr) {
+        return 0;
+    }
+    ControlState s;
+    control.read(s);
+    std::uint8_t* out = isPreset ? programChunk : bankChunk;
+    const std::size_t size = encodeChunk(s, isPreset ? ChunkForm::PROGRAM : ChunkForm::BANK, out);
+    *data = out;
+    return static_cast<VstInt32>(size);
+}
+
+VstInt32 StringSynth::setChunk(void* data, VstInt32 byteSize, bool isPreset)
+{
+    reportFailedFits();
+    if (data == nullptr || byteSize <= 0) {
+        return 0;
+    }
+    // The bytes are the host's: read once, before the change may run again.
+    ChunkContents contents;
+    if (!decodeChunk(static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(byteSize),
+                     isPreset ? ChunkForm::PROGRAM : ChunkForm::BANK, contents)) {
+        return 0;
+    }
+    EditorPushes pushes;
+    control.update([&pushes, &contents](ControlState& s) {
+        pushes.count = 0;
+        applyChunk(s, pushes, contents);
+        return true;
+    });
+    tellEditor(pushes);
+    return 1;
+}

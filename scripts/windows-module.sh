@@ -1,0 +1,88 @@
+# shellcheck shell=bash disable=SC2034
+# Sourced by the scripts that build or ship the Windows modules: what each architecture's
+# build is called and made with, and the checks of a finished module (its machine type, its
+# exported names, the DLLs it needs), all read with objdump.
+#   windows_arch <i686|x86_64>     sets win_prefix, win_toolchain, win_format, win_exports,
+#                                  win_folder (the archive's folder) and win_wine_arch
+#   windows_build_folder <root>    prints the cross build's folder
+#   build_windows_module <folder>  builds Tensora.dll there
+#   check_windows_module <file>    fails unless the module is one of that architecture,
+#                                  exports exactly win_exports, all of them the one entry,
+#                                  and needs no DLL beyond Windows' own; sets module_imports
+
+windows_arch() {
+  case "$1" in
+    i686)
+      win_prefix=i686-w64-mingw32 win_format=pei-i386 win_folder=x86 win_wine_arch=win32
+      # 32-bit hosts all look for main.
+      win_exports="main"
+      ;;
+    x86_64)
+      win_prefix=x86_64-w64-mingw32 win_format=pei-x86-64 win_folder=x64 win_wine_arch=win64
+      # 64-bit hosts look for VSTPluginMain first, older ones for main.
+      win_exports="VSTPluginMain main"
+      ;;
+    *)
+      echo "unknown Windows architecture '$1' (i686 or x86_64)" >&2
+      return 1
+      ;;
+  esac
+  win_toolchain="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/cmake/mingw-$1.cmake"
+}
+
+# The exported names, one line each, in the order of the export table.
+module_exports() {
+  objdump -p "$1" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p'
+}
+
+check_windows_module() {
+  local module="$1" exports dll
+  objdump -f "$module" | grep -q "file format $win_format\$" ||
+    { echo "$module is not a $win_format module" >&2; return 1; }
+  exports="$(module_exports "$module" | tr '\n' ' ')"
+  [ "${exports% }" = "$win_exports" ] ||
+    { echo "$module exports '${exports% }', expected '$win_exports'" >&2; return 1; }
+  # Every name leads to the one entry.
+  [ "$(objdump -p "$module" | sed -n '/^Export Address Table/,/^$/p' | sed -n 's/.*\] \([0-9a-f]*\) Export RVA$/\1/p' |
+    sort -u | wc -l)" = 1 ] || { echo "$module exports its names at more than one address" >&2; return 1; }
+  module_imports="$(objdump -p "$module" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
+  for dll in $module_imports; do
+    case "${dll,,}" in
+      kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | api-ms-win-*) ;;
+      *) echo "$module needs $dll, which a Windows machine may not have" >&2; return 1 ;;
+    esac
+  done
+  module_imports="${module_imports% }"
+}
+
+# 64-bit Windows gives functions a stack aligned to 16 bytes only, which GCC does not realign:
+# an aligned move of a 32- or 64-byte vector to memory could fault there. The toolchain file
+# has the assembler write them all as unaligned moves; this finds any that is left.
+check_no_aligned_wide_moves() {
+  local found
+  found="$(objdump -d --no-show-raw-insn "$1" | grep -E '[[:space:]]v?mova(p[sd]|dqa(32|64)?)[[:space:]].*[yz]mm' |
+    grep -F '(' | head -n 3)" || true
+  [ -z "$found" ] || { echo "$1 has aligned moves of wide vectors to memory: $found" >&2; return 1; }
+}
+
+# Where the cross build for the architecture windows_arch set lives: TENSORA_WIN32_BUILD or
+# TENSORA_WIN64_BUILD, by default build-win32 or build-win64 in the source folder root.
+windows_build_folder() {
+  if [ "$win_folder" = x86 ]; then
+    realpath -m "${TENSORA_WIN32_BUILD:-$1/build-win32}"
+  else
+    realpath -m "${TENSORA_WIN64_BUILD:-$1/build-win64}"
+  fi
+}
+
+# The cross build of Tensora.dll for the architecture windows_arch set, in folder: Release,
+# warnings as errors, the module alone. Configures the folder the first time.
+build_windows_module() {
+  local folder="$1" root
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  if [ ! -f "$folder/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$win_toolchain" \
+      -DTENSORA_WERROR=ON -DTENSORA_TESTS=OFF -DTENSORA_BENCH=OFF -DTENSORA_TOOLS=OFF >/dev/null
+  fi
+  cmake --build "$folder" --target Tensora
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Makes the Windows download with scripts/package-windows.sh and checks it as a Windows
+# musician meets it: its name and listing, both modules of the right machine type (objdump
+# -f) exporting their entry names and needing no DLL beyond Windows' own (objdump -p), the
+# README naming the version with Windows line ends, the licence, and the same bytes when it
+# is made again.
+#   tests/package/check-windows-zip.sh [VERSION]   (default: the version in CMakeLists.txt)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+# shellcheck source=scripts/windows-module.sh
+source "$root/scripts/windows-module.sh"
+version="${1:-$(sed -n 's/^project(Tensora VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")}"
+
+fail() {
+  echo "check-windows-zip: $*" >&2
+  exit 1
+}
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/tensora-zip-check.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+"$root/scripts/package-windows.sh" "$work/first" >"$work/package.log" 2>&1 ||
+  { cat "$work/package.log" >&2; fail "scripts/package-windows.sh failed"; }
+archive="$work/first/Tensora-$version-windows.zip"
+[ -f "$archive" ] || fail "no $(basename "$archive"); the script made: $(ls "$work/first")"
+echo "== $(basename "$archive")"
+unzip -l "$archive" | sed 's/^/  /'
+unzip -tq "$archive" >/dev/null || fail "the archive is damaged"
+
+expected="$(printf '%s\n' LICENSE README.txt x64/ x64/Tensora.dll x86/ x86/Tensora.dll)"
+listing="$(unzip -Z1 "$archive" | sort)"
+[ "$listing" = "$expected" ] || fail "the archive holds $(echo "$listing" | tr '\n' ' ')instead of $(echo "$expected" | tr '\n' ' ')"
+
+unzip -q "$archive" -d "$work/unpacked"
+for arch in x86_64 i686; do
+  windows_arch "$arch"
+  check_windows_module "$work/unpacked/$win_folder/Tensora.dll" || fail "$win_folder/Tensora.dll is not what a $arch host loads"
+  echo "check-windows-zip: $win_folder/Tensora.dll is $win_format, exports $win_exports, imports $module_imports"
+done
+
+readme="$work/unpacked/README.txt"
+grep -q "^Tensora $version for Windows"$'\r'"\$" "$readme" || fail "README.txt does not name version $version"
+[ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] || fail "README.txt has lines that do not end in CR LF"
+for topic in 'x64\\Tensora.dll' 'x86\\Tensora.dll' 'VST2' 'LICENSE'; do
+  grep -q "$topic" "$readme" || fail "README.txt says nothing of $topic"
+done
+tr -d '\r' <"$work/unpacked/LICENSE" | cmp -s - "$root/LICENSE" || fail "LICENSE is not the project's licence"
+
+"$root/scripts/package-windows.sh" "$work/second" >"$work/package.log" 2>&1 ||
+  { cat "$work/package.log" >&2; fail "scripts/package-windows.sh failed the second time"; }
+cmp -s "$archive" "$work/second/$(basename "$archive")" || fail "the archive made again differs from the first"
+echo "check-windows-zip: $(basename "$archive") holds both modules, README.txt and LICENSE, and is made the same twice"

@@ -1,0 +1,205 @@
+// Chunks a host may hand back damaged, cut short, from another plug-in or from a newer build:
+// each is refused (the call answers 0) and changes nothing, neither the state nor the sound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "tests/plugin_state/ChunkTestSupport.h"
+
+namespace {
+
+struct Damage
+{
+    const char* what;
+    VstInt32 form;
+    std::function<void(Bytes&)> change; // applied to a good chunk of that form
+};
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Offsets of the first record and the working block in each form.
+std::size_t working(VstInt32 form)
+{
+    return form == kBank ? layout::kBankWorking : layout::kProgramWorking;
+}
+std::size_t record(VstInt32 form)
+{
+    return form == kBank ? layout::kBankRecords : layout::kProgramRecord;
+}
+
+// A value set in the working block or in a record, then the checksum made to match.
+Damage value(const char* what, VstInt32 form, bool inRecord, std::size_t field, std::function<void(Bytes&, std::size_t)> set)
+{
+    return {what, form, [=](Bytes& b) {
+                set(b, (inRecord ? record(form) : working(form)) + field);
+                reseal(b);
+            }};
+}
+
+std::vector<Damage> damages()
+{
+    std::vector<Damage> list;
+    for (VstInt32 form : {kBank, kProgram}) {
+        list.push_back({"wrong magic", form, [](Bytes& b) { b[0] = 'X'; reseal(b); }});
+        list.push_back({"version 0", form, [](Bytes& b) { putU32(b, 4, 0); reseal(b); }});
+        list.push_back({"a newer version", form, [](Bytes& b) { putU32(b, 4, 2); reseal(b); }});
+        list.push_back({"the other form", form, [form](Bytes& b) { putU32(b, 8, form == kBank ? 1 : 0); reseal(b); }});
+        list.push_back({"a body size one too large", form, [](Bytes& b) { putU32(b, 12, getU32(b, 12) + 1); reseal(b); }});
+        list.push_back({"a body size one too small", form, [](Bytes& b) { putU32(b, 12, getU32(b, 12) - 1); reseal(b); }});
+        list.push_back({"a huge body size", form, [](Bytes& b) { putU32(b, 12, 0xFFFFFFFFu); reseal(b); }});
+        list.push_back({"one byte more than the body size says", form, [](Bytes& b) { b.push_back(0); reseal(b); }});
+        list.push_back({"a wrong checksum", form, [](Bytes& b) { b.back() ^= 1; }});
+        list.push_back({"a changed value under the old checksum", form, [](Bytes& b) { b[record(kProgram) + 3] ^= 0x10; }});
+        list.push_back({"no checksum", form, [](Bytes& b) { b.erase(b.end() - std::min<std::ptrdiff_t>(4, std::ssize(b)), b.end()); }});
+        for (bool inRecord : {false, true}) {
+            const auto at = [&](const char* what, std::size_t field, auto set) {
+                list.push_back(value(what, form, inRecord, field, set));
+            };
+            const auto f64 = [](double v) { return [v](Bytes& b, std::size_t o) { putF64(b, o, v); }; };
+            const auto f32 = [](float v) { return [v](Bytes& b, std::size_t o) { putF32(b, o, v); }; };
+            const auto i32 = [](std::int32_t v) {
+                return [v](Bytes& b, std::size_t o) { putU32(b, o, static_cast<std::uint32_t>(v)); };
+            };
+            at("Young's modulus NaN", layout::kYoungsModulus, f64(kNaN));
+            at("Young's modulus infinite", layout::kYoungsModulus, f64(kInfinity));
+            at("Young's modulus negative", layout::kYoungsModulus, f64(-5.4e9));
+            at("length 0", layout::kLength, f64(0.0));
+            at("excitation point at the string's end", layout::kExcitationPoint, f64(0.0));
+            at("excitation point beyond 0.95", layout::kExcitationPoint, f64(0.96));
+            at("excitation type 4", layout::kExcitationFunction, i32(4));
+            at("excitation type -1", layout::kExcitationFunction, i32(-1));
+            at("excitation length 0", layout::kExcitationLength, i32(0));
+            at("excitation length 1000", layout::kExcitationLength, i32(1000));
+            at("a huge excitation length", layout::kExcitationLength, i32(0x7FFFFFFF));
+            at("1000 harmonics", layout::kHarmonicCount, i32(1000));
+            at("no harmonics", layout::kHarmonicCount, i32(0));
+            at("volume NaN", layout::kVolume, f32(std::numeric_limits<float>::quiet_NaN()));
+            at("volume 0", layout::kVolume, f32(0.0f));
+            at("12 voices", layout::kLastVoice, i32(11));
+            at("no voices", layout::kLastVoice, i32(-1));
+            at("a huge voice count", layout::kLastVoice, i32(0x40000000));
+            at("release time negative", layout::kT60, f32(-1.0f));
+            at("lower bound 0", layout::kLowerBound, f64(0.0));
+            at("lower bound subnormal", layout::kLowerBound, f64(1e-310));
+            at("upper bound infinite", layout::kUpperBound + 8, f64(kInfinity));
+            at("lower bound above the upper", layout::kLowerBound + 16, f64(1.0));
+            at("lower bound equal to the upper", layout::kLowerBound, [](Bytes& b, std::size_t o) {
+                putF64(b, o, getF64(b, o + layout::kUpperBound - layout::kLowerBound));
+            });
+        }
+        list.push_back(value("a name without its end", form, true, layout::kName,
+                             [](Bytes& b, std::size_t o) { std::memset(&b[o], 'n', 24); }));
+        list.push_back(value("bytes after a name's end", form, true, layout::kName + 23,
+                             [](Bytes& b, std::size_t o) { b[o] = 'z'; }));
+    }
+    list.push_back({"current program 3", kBank, [](Bytes& b) { putU32(b, 16, 3); reseal(b); }});
+    list.push_back({"current program -1", kBank, [](Bytes& b) { putU32(b, 16, 0xFFFFFFFFu); reseal(b); }});
+    list.push_back({"two programs", kBank, [](Bytes& b) { putU32(b, 20, 2); reseal(b); }});
+    list.push_back({"four programs", kBank, [](Bytes& b) { putU32(b, 20, 4); reseal(b); }});
+    list.push_back({"a huge program count", kBank, [](Bytes& b) { putU32(b, 20, 0xFFFFFFFFu); reseal(b); }});
+    list.push_back({"the third record damaged", kBank, [](Bytes& b) {
+                        putU32(b, layout::kBankRecords + 2 * layout::kRecord + layout::kLastVoice, 11);
+                        reseal(b);
+                    }});
+    return list;
+}
+
+class DamagedChunk : public PluginTest
+{
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        designSound(host, 1);
+        good[kBank] = chunkOf(host, kBank);
+        good[kProgram] = chunkOf(host, kProgram);
+    }
+
+    // Refused, with the state as it was.
+    void expectRefused(VstInt32 form, Bytes bytes, const std::string& what)
+    {
+        EXPECT_EQ(restoreChunk(host, form, std::move(bytes)), 0) << what;
+        EXPECT_EQ(chunkOf(host, kBank), good[kBank]) << what;
+        EXPECT_EQ(chunkOf(host, kProgram), good[kProgram]) << what;
+    }
+
+    Bytes good[2];
+};
+
+TEST_F(DamagedChunk, EachDamageIsRefusedAndChangesNothing)
+{
+    for (const Damage& damage : damages()) {
+        Bytes bytes = good[damage.form];
+        damage.change(bytes);
+        expectRefused(damage.form, bytes, std::string(damage.what) + (damage.form == kBank ? " (bank)" : " (program)"));
+    }
+}
+
+// Cut short anywhere, at every field and inside every field, even with a checksum at the cut.
+TEST_F(DamagedChunk, EveryShortenedChunkIsRefused)
+{
+    for (VstInt32 form : {kBank, kProgram}) {
+        for (std::size_t size = 1; size < good[form].size(); ++size) {
+            Bytes cut(good[form].begin(), good[form].begin() + static_cast<std::ptrdiff_t>(size));
+            expectRefused(form, cut, "cut to " + std::to_string(size) + " bytes");
+            if (size >= 4) {
+                reseal(cut);
+                expectRefused(form, cut, "cut to " + std::to_string(size) + " bytes and resealed");
+            }
+        }
+    }
+}
+
+TEST_F(DamagedChunk, EveryFlippedBitIsRefused)
+{
+    for (VstInt32 form : {kBank, kProgram}) {
+        for (std::size_t at = 0; at < good[form].size(); ++at) {
+            Bytes bytes = good[form];
+            bytes[at] ^= static_cast<std::uint8_t>(1u << (at % 8));
+            expectRefused(form, bytes, "bit flipped in byte " + std::to_string(at));
+        }
+    }
+}
+
+// A host that claims far more bytes than it hands over: the header alone refuses it, so
+// nothing past the bytes is read (the address sanitizer build would see it).
+TEST_F(DamagedChunk, ASizeLargerThanTheBytesIsRefusedUnread)
+{
+    for (VstInt32 form : {kBank, kProgram}) {
+        Bytes bytes = good[form];
+        for (VstIntPtr claimed : {static_cast<VstIntPtr>(bytes.size()) + 1, static_cast<VstIntPtr>(1) << 30,
+                                  static_cast<VstIntPtr>(0x7FFFFFFF)}) {
+            EXPECT_EQ(host.dispatch(effSetChunk, form, claimed, bytes.data()), 0) << claimed;
+        }
+    }
+    if (sizeof(VstIntPtr) > 4) {
+        Bytes bytes = good[kBank];
+        EXPECT_EQ(host.dispatch(effSetChunk, kBank, static_cast<VstIntPtr>(bytes.size()) + (VstIntPtr{1} << 32),
+                                bytes.data()),
+                  0);
+    }
+    EXPECT_EQ(chunkOf(host, kBank), good[kBank]);
+}
+
+TEST_F(DamagedChunk, AForeignChunkIsRefusedAndTheSoundStaysAsItWas)
+{
+    TestHost reference;
+    ASSERT_TRUE(reference.load());
+    reference.resume();
+    ASSERT_EQ(restoreChunk(reference, kBank, good[kBank]), 1);
+
+    Bytes foreign(900, 0);
+    for (std::size_t i = 0; i < foreign.size(); ++i) {
+        foreign[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    }
+    expectRefused(kBank, foreign, "foreign bytes");
+    expectRefused(kProgram, Bytes{'C', 'c', 'n', 'K'}, "four bytes");
+    host.sendEvents({noteOn(50, 100), noteOn(57, 100)});
+    reference.sendEvents({noteOn(50, 100), noteOn(57, 100)});
+    EXPECT_EQ(host.render(20, 256), reference.render(20, 256));
+}
+
+} // namespace

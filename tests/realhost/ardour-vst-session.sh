@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# A real host keeps the whole state: Ardour's headless Lua interpreter makes a session with
+# Tensora (VST 2.x) and renders it; the session is given a state with ranges changed on the
+# borders page; Ardour opens it, renders, saves it, and opened again renders the same samples.
+#   tests/realhost/ardour-vst-session.sh path/to/Tensora.so path/to/tensora_make_state_chunk
+# Exits 77 (skipped) when ardour7-lua or Ardour's VST scanner is not installed.
+set -euo pipefail
+
+module=${1:?usage: ardour-vst-session.sh Tensora.so tensora_make_state_chunk}
+maker=${2:?usage: ardour-vst-session.sh Tensora.so tensora_make_state_chunk}
+here=$(cd "$(dirname "$0")" && pwd)
+lua=${ARDOUR_LUA:-$(command -v ardour7-lua || true)}
+scanner=
+for candidate in /usr/lib/ardour*/ardour-vst-scanner; do
+  [ -x "$candidate" ] && scanner=$candidate
+done
+float_format=$(ls /usr/share/ardour*/export/"BWAV 32float Export.format" 2>/dev/null | head -n 1 || true)
+if [ -z "$lua" ] || [ -z "$scanner" ] || [ -z "$float_format" ]; then
+  echo "ardour7-lua, Ardour's VST scanner or its export formats are not installed: skipped"
+  exit 77
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+home=$scratch/home
+config=$home/.config/ardour7
+mkdir -p "$scratch/plugins" "$config/scripts" "$config/export"
+cp "$module" "$scratch/plugins/Tensora.so"
+# Ardour takes a scanner cache only when it is strictly newer than the module.
+touch -d "2000-01-01" "$scratch/plugins/Tensora.so"
+cp "$here/ardour-notes.lua" "$config/scripts/tensora_notes.lua"
+# 32-bit float, no dither, no time stamps: two exports of one sound are the same bytes (but
+# for the time the peak chunk carries).
+sed -e 's/name="[^"]*" id="[^"]*"/name="Tensora test float" id="4d1b7e0c-5125-4c2a-9a51-2f7e2a5a5125"/' \
+    -e 's/name="broadcast-info" value="true"/name="broadcast-info" value="false"/' \
+    "$float_format" >"$config/export/tensora-float.format"
+cat >"$config/export/tensora-float.preset" <<'PRESET'
+<?xml version="1.0" encoding="UTF-8"?>
+<ExportPreset id="9a7c2e11-5125-4f00-8a3b-7e2a5a515125" name="Tensora test float">
+  <ExportFormat id="4d1b7e0c-5125-4c2a-9a51-2f7e2a5a5125"/>
+  <ExportFilename>
+    <Folder relative="1" path="export"/>
+    <Field name="label" enabled="1"/>
+  </ExportFilename>
+</ExportPreset>
+PRESET
+
+ardour() {
+  (cd "$scratch" && env -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" \
+      LXVST_PATH="$scratch/plugins" timeout 120 "$@") >>"$scratch/ardour.log" 2>&1 ||
+    { tail -n 40 "$scratch/ardour.log"; echo "FAIL: $* exited with $?"; exit 1; }
+}
+# The scanner's cache is what Ardour's session tool finds plug-ins by.
+ardour env LD_LIBRARY_PATH="$(dirname "$scanner")" "$scanner" -f "$scratch/plugins/Tensora.so"
+
+session=$scratch/session
+file=$session/tensora.ardour
+ardour "$lua" "$here/ardour-session-make.lua" "$session" tensora
+grep -qx made "$scratch/ardour.log" || { tail -n 40 "$scratch/ardour.log"; echo "FAIL: no session was made"; exit 1; }
+ardour "$lua" "$here/ardour-session-render.lua" "$session" tensora
+cp "$session/export.wav" "$scratch/default.wav"
+grep -q '<chunk' "$file" || { echo "FAIL: Ardour saved no chunk for Tensora"; exit 1; }
+
+# The state of a sound made on the borders page, put where Ardour keeps the plug-in's chunk.
+"$maker" "$module" "$scratch/state.bin"
+state=$(base64 -w 0 "$scratch/state.bin")
+sed -i "s|\(<chunk[^>]*>\)[^<]*</chunk>|\1$state</chunk>|" "$file"
+grep -qF "$state" "$file" || { echo "FAIL: the state could not be put into the session"; exit 1; }
+
+: >"$scratch/ardour.log"
+ardour "$lua" "$here/ardour-session-render.lua" "$session" tensora save
+grep -qx saved "$scratch/ardour.log" || { tail -n 40 "$scratch/ardour.log"; echo "FAIL: the session was not saved"; exit 1; }
+cp "$session/export.wav" "$scratch/opened.wav"
+saved=$(sed -n 's|.*<chunk[^>]*>\([^<]*\)</chunk>.*|\1|p' "$file")
+[ "$saved" = "$state" ] || { echo "FAIL: Ardour saved another state than it opened"; exit 1; }
+ardour "$lua" "$here/ardour-session-render.lua" "$session" tensora
+cp "$session/export.wav" "$scratch/reopened.wav"
+
+# Bytes 61 to 64 are the export's time in the peak chunk.
+differ() { cmp -l "$1" "$2" | awk '$1 < 61 || $1 > 64' | head -n 1; }
+if [ -n "$(differ "$scratch/opened.wav" "$scratch/reopened.wav")" ] ||
+   [ "$(stat -c %s "$scratch/opened.wav")" != "$(stat -c %s "$scratch/reopened.wav")" ]; then
+  echo "FAIL: the reopened session does not render the samples it rendered when saved"
+  exit 1
+fi
+if [ -z "$(differ "$scratch/default.wav" "$scratch/opened.wav")" ]; then
+  echo "FAIL: the session renders as before its state was changed: the state did not take effect"
+  exit 1
+fi
+echo "PASS: Ardour keeps Tensora's ranges: saved, reopened, the same $(stat -c %s "$scratch/opened.wav") bytes"
