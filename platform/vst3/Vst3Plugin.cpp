@@ -553,7 +553,12 @@ void Vst3Plugin::applyNormalized(const Vst3ParamBinding& param, double value)
     switch (param.role) {
     case Vst3ParamRole::Parameter: {
         const float x = value <= 0.0 ? 0.0f : (value >= 1.0 ? 1.0f : static_cast<float>(value));
-        effect->setParameter(effect, param.index, x);
+        // A value the plug-in reports already changes nothing: a host that sends back what it
+        // read (at the start, restoring a session) must not move a count that the way through
+        // single precision would round down.
+        if (x != effect->getParameter(effect, param.index)) {
+            effect->setParameter(effect, param.index, x);
+        }
         break;
     }
     case Vst3ParamRole::Choice: {

@@ -256,6 +256,18 @@ TEST_F(ClapPlay, AParameterInsideABlockActsAtItsFrame)
     EXPECT_EQ(clap.value(14), static_cast<double>(vst.getParameter(14)));
 }
 
+// A host that sends back every value as it read it (at the start, restoring a session) changes
+// nothing, though some values do not survive the way through single precision (the harmonic
+// count's 0.4923738 reads back as 29.99999 modes).
+TEST_F(ClapPlay, ValuesSentBackAsReadChangeNothing)
+{
+    for (clap_id id = 0; id < 16; ++id) {
+        clap.param(0, id, clap.value(id));
+    }
+    play({{"every value sent back", 2048, [](ClapInstance& c) { c.noteOn(0, 60, 1.0); },
+           [](TestHost&, EventList& e) { e.add(noteOn(60, 127, 0, 0)); }}});
+}
+
 // Between blocks, a host that is not processing hands parameters to flush().
 TEST_F(ClapPlay, FlushTakesParametersAsProcessDoes)
 {

@@ -9,12 +9,6 @@
 
 namespace {
 
-bool keepsChunks()
-{
-    TestHost vst;
-    return vst.load() && (vst.effect()->flags & effFlagsProgramChunks) != 0;
-}
-
 std::vector<std::uint8_t> vstBank(TestHost& vst)
 {
     void* data = nullptr;
@@ -37,22 +31,8 @@ void setUp(ClapInstance& clap)
     clap.flush();
 }
 
-TEST(ClapState, WithoutChunksThereIsNothingToSave)
-{
-    if (keepsChunks()) {
-        GTEST_SKIP() << "the instrument keeps its state in chunks";
-    }
-    ClapInstance clap;
-    ASSERT_TRUE(clap.ok());
-    EXPECT_TRUE(clap.saveState().empty());
-    EXPECT_FALSE(clap.loadState({1, 2, 3}));
-}
-
 TEST(ClapState, SavesTheVst2BankChunkAndSoundsTheSameAfterLoadingIt)
 {
-    if (!keepsChunks()) {
-        GTEST_SKIP() << "the instrument keeps no chunks";
-    }
     ClapInstance saved;
     ASSERT_TRUE(saved.ok());
     setUp(saved);
@@ -91,9 +71,6 @@ TEST(ClapState, SavesTheVst2BankChunkAndSoundsTheSameAfterLoadingIt)
 
 TEST(ClapState, ADamagedStateIsRefusedAndChangesNothing)
 {
-    if (!keepsChunks()) {
-        GTEST_SKIP() << "the instrument keeps no chunks";
-    }
     ClapInstance clap;
     ASSERT_TRUE(clap.ok());
     setUp(clap);

@@ -142,6 +142,17 @@ TEST_F(Vst3Play, AChangeInsideABlockActsAtItsOffset)
     EXPECT_EQ(v3.controller->getParamNormalized(14), static_cast<double>(vst.getParameter(14)));
 }
 
+// A host that sends back every value as it read it (Ardour does, in its first block) changes
+// nothing, though some values do not survive the way through single precision.
+TEST_F(Vst3Play, ValuesSentBackAsReadChangeNothing)
+{
+    for (ParamID id = 0; id < 16; ++id) {
+        v3.changes.add(0, id, v3.controller->getParamNormalized(id));
+    }
+    play({{"every value sent back", 2048, [](Instance& v) { v.events.noteOn(1, 48, 100 / 127.0f); },
+           [](TestHost&, EventList& e) { e.add(noteOn(48, 100, 0, 1)); }}});
+}
+
 // The host's controller side sets the same object: a value sent again through process
 // changes nothing, and a program switched there tells the host to read every value again.
 TEST_F(Vst3Play, TheControllersValuesAreTheProcessorsOwn)

@@ -11,12 +11,6 @@ namespace {
 
 using namespace vst3test;
 
-bool keepsChunks()
-{
-    TestHost vst;
-    return vst.load() && (vst.effect()->flags & effFlagsProgramChunks) != 0;
-}
-
 void setUp(Instance& v)
 {
     v.controller->setParamNormalized(9, 0.5); // Piano
@@ -24,22 +18,8 @@ void setUp(Instance& v)
     v.controller->setParamNormalized(10, 1.0);
 }
 
-TEST(Vst3State, WithoutChunksThereIsNothingToSave)
-{
-    if (keepsChunks()) {
-        GTEST_SKIP() << "the instrument keeps its state in chunks";
-    }
-    Instance v;
-    ASSERT_TRUE(v.ok());
-    EXPECT_TRUE(v.saveState().empty());
-    EXPECT_FALSE(v.loadState({1, 2, 3}));
-}
-
 TEST(Vst3State, TheBankChunkByteForByteThroughStreamsOfAnyPiece)
 {
-    if (!keepsChunks()) {
-        GTEST_SKIP() << "the instrument keeps no chunks";
-    }
     Instance saved;
     ASSERT_TRUE(saved.ok());
     setUp(saved);
