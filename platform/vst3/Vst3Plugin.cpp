@@ -306,7 +306,7 @@ tresult VST3_CALL Vst3Plugin::setProcessing(TBool)
 
 std::uint32_t VST3_CALL Vst3Plugin::getTailSamples()
 {
-    return 0x7FFFFFFF; // releases ring on as long as they ring: never stop calling
+    return 0xFFFFFFFFu; // the endless tail: releases ring on as long as they ring
 }
 
 tresult VST3_CALL Vst3Plugin::process(ProcessData& data)
@@ -362,6 +362,7 @@ tresult VST3_CALL Vst3Plugin::process(ProcessData& data)
     };
 
     std::uint32_t cursor = 0;
+    bool switched = false; // a program switch moved every value
     std::int32_t p = 0;
     std::int32_t e = 0;
     Event event{};
@@ -384,8 +385,10 @@ tresult VST3_CALL Vst3Plugin::process(ProcessData& data)
                 cursor = frame;
             }
             if (const Vst3ParamBinding* param = binding(points[p].id); param != nullptr) {
+                const double before = param->role == Vst3ParamRole::Program ? currentPlain(*param) : 0.0;
                 applyNormalized(*param, points[p].value);
                 reported[param - info.params].store(currentNormalized(*param), std::memory_order_relaxed);
+                switched = switched || (param->role == Vst3ParamRole::Program && currentPlain(*param) != before);
             }
             ++p;
         } else if (haveEvent) {
@@ -397,7 +400,27 @@ tresult VST3_CALL Vst3Plugin::process(ProcessData& data)
     }
     flushEvents();
     render(outputs, cursor, frames);
+    if (switched) {
+        tellSwitchedValues(data.outputParameterChanges);
+    }
     return kResultOk;
+}
+
+// The values a program switch in process set go back to the host with the block.
+void Vst3Plugin::tellSwitchedValues(IParameterChanges* out)
+{
+    for (std::int32_t i = 0; i < info.paramCount; ++i) {
+        const Vst3ParamBinding& param = info.params[i];
+        const double now = currentNormalized(param);
+        if (param.role == Vst3ParamRole::Program || now == reported[i].load(std::memory_order_relaxed)) {
+            continue;
+        }
+        std::int32_t index = 0;
+        IParamValueQueue* queue = out != nullptr ? out->addParameterData(param.id, index) : nullptr;
+        if (queue != nullptr && queue->addPoint(0, now, index) == kResultOk) {
+            reported[i].store(now, std::memory_order_relaxed);
+        }
+    }
 }
 
 void Vst3Plugin::queueNote(const Event& event, std::uint32_t deltaFrames)

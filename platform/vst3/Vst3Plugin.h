@@ -149,6 +149,7 @@ private:
     void queueNote(const vst3::Event& event, std::uint32_t deltaFrames);
     void flushEvents();
     void flushBefore(std::uint32_t end);
+    void tellSwitchedValues(vst3::IParameterChanges* out);
     void render(float* const* outputs, std::uint32_t from, std::uint32_t to);
 
     static VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,

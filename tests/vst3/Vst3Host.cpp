@@ -65,15 +65,30 @@ IParamValueQueue* VST3_CALL Changes::getParameterData(std::int32_t index)
 
 IParamValueQueue* VST3_CALL Changes::addParameterData(const ParamID& id, std::int32_t& index)
 {
-    for (std::size_t i = 0; i < queues.size(); ++i) {
+    for (std::size_t i = 0; i < used; ++i) {
         if (queues[i].id == id) {
             index = static_cast<std::int32_t>(i);
             return &queues[i];
         }
     }
-    index = getParameterCount();
-    queues.emplace_back(id);
-    return &queues.back();
+    if (used == queues.size()) {
+        return nullptr;
+    }
+    index = static_cast<std::int32_t>(used);
+    Queue& queue = queues[used++];
+    queue.id = id;
+    queue.points.clear();
+    return &queue;
+}
+
+double Changes::last(ParamID id) const
+{
+    for (std::size_t i = 0; i < used; ++i) {
+        if (queues[i].id == id && !queues[i].points.empty()) {
+            return queues[i].points.back().second;
+        }
+    }
+    return -1.0;
 }
 
 void Changes::add(std::int32_t offset, ParamID id, double value)
@@ -290,6 +305,8 @@ tresult Instance::run(std::int32_t frames, float* l, float* r)
     data.numOutputs = 1;
     data.outputs = &out;
     data.inputParameterChanges = &changes;
+    outputChanges.clear();
+    data.outputParameterChanges = &outputChanges;
     data.inputEvents = &events;
     return processor->process(data);
 }

@@ -69,19 +69,29 @@ private:
     const Uid& ownIid() const override { return kParamValueQueueIid; }
 };
 
+// Its queues are made once: taking and clearing them allocates nothing, as in a host.
 class Changes final : public HostObject<IParameterChanges>
 {
 public:
-    Changes() { queues.reserve(64); }
-    std::int32_t VST3_CALL getParameterCount() override { return static_cast<std::int32_t>(queues.size()); }
+    Changes()
+    {
+        queues.reserve(64);
+        for (int i = 0; i < 64; ++i) {
+            queues.emplace_back(0); // each with room for its points
+        }
+    }
+    std::int32_t VST3_CALL getParameterCount() override { return static_cast<std::int32_t>(used); }
     IParamValueQueue* VST3_CALL getParameterData(std::int32_t index) override;
     IParamValueQueue* VST3_CALL addParameterData(const ParamID& id, std::int32_t& index) override;
     void add(std::int32_t offset, ParamID id, double value);
-    void clear() { queues.clear(); }
+    void clear() { used = 0; }
+    // The last point given for id; -1 when there is none.
+    double last(ParamID id) const;
 
 private:
     const Uid& ownIid() const override { return kParameterChangesIid; }
     std::vector<Queue> queues;
+    std::size_t used = 0;
 };
 
 class MemoryStream final : public HostObject<IBStream>
@@ -186,6 +196,7 @@ public:
     IUnitInfo* units = nullptr;
     Events events;
     Changes changes;
+    Changes outputChanges; // what the plug-in sent back in the last block
     Handler handler;
 
 private:

@@ -153,6 +153,19 @@ TEST_F(Vst3Play, ValuesSentBackAsReadChangeNothing)
            [](TestHost&, EventList& e) { e.add(noteOn(48, 100, 0, 1)); }}});
 }
 
+// A program switched in process sends the values it moved back with the block.
+TEST_F(Vst3Play, AProgramSwitchedInProcessTellsTheValuesItMoved)
+{
+    v3.changes.add(0, 9, 0.5); // Piano: the volume moves, the string's positions do not
+    v3.processInPlace(64);
+    EXPECT_EQ(v3.outputChanges.last(14), v3.controller->getParamNormalized(14));
+    EXPECT_NE(v3.outputChanges.last(14), 0.75);
+    EXPECT_EQ(v3.outputChanges.last(7), -1.0);
+    EXPECT_EQ(v3.outputChanges.last(9), -1.0); // the host set it itself
+    v3.processInPlace(64);
+    EXPECT_EQ(v3.outputChanges.getParameterCount(), 0);
+}
+
 // The host's controller side sets the same object: a value sent again through process
 // changes nothing, and a program switched there tells the host to read every value again.
 TEST_F(Vst3Play, TheControllersValuesAreTheProcessorsOwn)
