@@ -303,7 +303,9 @@ bool ClapInstance::loadState(const std::vector<std::uint8_t>& bytes) const
                                     std::uint64_t n = r.bytes->size() - r.at;
                                     n = n < size ? n : size;
                                     n = n < 77 ? n : 77;
-                                    std::memcpy(data, r.bytes->data() + r.at, n);
+                                    if (n > 0) {
+                                        std::memcpy(data, r.bytes->data() + r.at, n);
+                                    }
                                     r.at += n;
                                     return static_cast<std::int64_t>(n);
                                 }};

@@ -102,7 +102,9 @@ tresult VST3_CALL MemoryStream::read(void* buffer, std::int32_t numBytes, std::i
     std::size_t n = bytes.size() - at;
     n = n < static_cast<std::size_t>(numBytes) ? n : static_cast<std::size_t>(numBytes);
     n = n < static_cast<std::size_t>(piece) ? n : static_cast<std::size_t>(piece);
-    std::memcpy(buffer, bytes.data() + at, n);
+    if (n > 0) {
+        std::memcpy(buffer, bytes.data() + at, n);
+    }
     at += n;
     if (numBytesRead != nullptr) {
         *numBytesRead = static_cast<std::int32_t>(n);
