@@ -68,14 +68,15 @@ void StringModel::initialise()
 
 namespace {
 
-// The carried-over state of one continuing mode (new record, old omega and sigma, old states).
-void carryOver(const ModeRecord& mode, double oldOmega, double oldSigma, double T, double& current,
+// The carried-over state of one continuing mode (new record, old omega and sigma, old states),
+// the old states sampled with period oldT, the new ones with T.
+void carryOver(const ModeRecord& mode, double oldOmega, double oldSigma, double T, double oldT, double& current,
                double& previous)
 {
     const double thN = mode.omega * T;
-    const double thO = oldOmega * T;
+    const double thO = oldOmega * oldT;
     const double rN = std::exp(mode.sigma * T);
-    const double rO = std::exp(oldSigma * T);
+    const double rO = std::exp(oldSigma * oldT);
     const double q = std::sin(thN) / std::sin(thO);
     const double c = current;
     const double v = previous;
@@ -86,6 +87,26 @@ void carryOver(const ModeRecord& mode, double oldOmega, double oldSigma, double 
 } // namespace
 
 int StringModel::recompute()
+{
+    return recomputeFrom(samplePeriod);
+}
+
+double StringModel::bandLimitAt(double rate)
+{
+    constexpr double referenceRate = 44100.0;
+    constexpr double limit = 20000.0;
+    return rate >= referenceRate ? limit : limit * rate / referenceRate;
+}
+
+int StringModel::changeSampleRate(double rate)
+{
+    const double oldPeriod = samplePeriod;
+    samplePeriod = 1.0 / rate;
+    bandLimit = bandLimitAt(rate);
+    return recomputeFrom(oldPeriod);
+}
+
+int StringModel::recomputeFrom(double oldPeriod)
 {
     if (modeCapacity == 0)
         return 1;
@@ -122,7 +143,7 @@ int StringModel::recompute()
         if (k >= 0 && oldNumber[k] == mu && k < i) {
             current[i] = current[k];
             previous[i] = previous[k];
-            carryOver(modes[i], oldOmega[k], oldSigma[k], T, current[i], previous[i]);
+            carryOver(modes[i], oldOmega[k], oldSigma[k], T, oldPeriod, current[i], previous[i]);
         }
     }
     for (int i = 0, k = 0; i < n; ++i) {
@@ -132,7 +153,7 @@ int StringModel::recompute()
         if (k < old && oldNumber[k] == mu && k >= i) {
             current[i] = current[k];
             previous[i] = previous[k];
-            carryOver(modes[i], oldOmega[k], oldSigma[k], T, current[i], previous[i]);
+            carryOver(modes[i], oldOmega[k], oldSigma[k], T, oldPeriod, current[i], previous[i]);
         }
     }
     for (int i = 0, k = 0; i < n; ++i) {

@@ -45,6 +45,13 @@ public:
     // has; a string left without modes gets them back here, at rest. 0 done, 1 the model has
     // no room for modes (it is then unchanged).
     int recompute();
+    // The string sampled at another rate: the period, the band limit (no mode may reach the
+    // rate's Nyquist frequency), then a rebuild that carries the vibration over. 0 done, 1
+    // the model has no room for modes (it then still takes the rate).
+    int changeSampleRate(double rate);
+    // The band limit at a rate: 20 kHz, or at rates below 44.1 kHz the same share of the
+    // Nyquist frequency as 20 kHz is of 22.05 kHz.
+    static double bandLimitAt(double rate);
 
     // Pitch. fitPitch: 0 success, -1 failure (with the error line on standard error).
     // tuneToKey aims at the pitch the string reports for its last key, moved to the new
@@ -97,6 +104,8 @@ public:
 
 private:
     bool allocateArrays();
+    // recompute for states sampled with oldPeriod.
+    int recomputeFrom(double oldPeriod);
     int reportFailedFit(); // -1
 
     // What the tuning at construction aimed from: the fresh string's pitch on its key. A

@@ -72,7 +72,8 @@ bool StringRenderer::allocate()
 }
 
 void StringRenderer::render(StringModel* models, const ExcitationWindow& window, float volume, float releaseTime,
-                            float* left, float* right, std::int32_t frames, const RenderKernels& kernels)
+                            float* left, float* right, std::int32_t frames, const RenderKernels& kernels,
+                            std::int32_t firstFrame)
 {
     if (frames <= 0 || packCapacity == 0) {
         return;
@@ -87,9 +88,10 @@ void StringRenderer::render(StringModel* models, const ExcitationWindow& window,
         for (std::int32_t offset = 0; offset < passFrames; offset += kPieceFrames) {
             const std::int32_t n = std::min(kPieceFrames, passFrames - offset);
             const std::int32_t blockFrame = done + offset;
-            const float* out = mixGuard.get() + blockFrame % kMixGuardPeriod;
+            const std::int32_t guardFrame = firstFrame + blockFrame;
+            const float* out = mixGuard.get() + guardFrame % kMixGuardPeriod;
             if (sounding) {
-                renderPiece(models, window, blockFrame, offset, n, kernels);
+                renderPiece(models, window, guardFrame, offset, n, kernels);
                 out = mix.get();
             }
             kernels.writeOutput(n, out, volume, left != nullptr ? left + blockFrame : nullptr,
@@ -439,8 +441,8 @@ void StringRenderer::renderPiece(StringModel* models, const ExcitationWindow& wi
         if (v.held) {
             // Past the longest window every position reads as "excitation over"; stopping
             // there keeps the count from overflowing however long the key is held.
-            if (m.excitationPos < kMaxExcitationLength) {
-                m.excitationPos = std::min(m.excitationPos + frames, kMaxExcitationLength);
+            if (m.excitationPos < kMaxExcitationFrames) {
+                m.excitationPos = std::min(m.excitationPos + frames, kMaxExcitationFrames);
             }
         } else {
             m.releaseSamples = m.releaseSamples - active[key];

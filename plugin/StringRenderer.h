@@ -35,11 +35,13 @@ public:
     // False when the room cannot be had.
     bool allocate();
 
-    // One processing call of `frames` frames: models[0..kStrings-1] as they stand (the
+    // `frames` frames of a processing call: models[0..kStrings-1] as they stand (the
     // excitation restart already done), the window held strings are struck with, the volume
-    // and release time of the block. Null channels are not written.
+    // and release time of the block. Null channels are not written. The frames start at
+    // frame firstFrame of the host's block, from which the guard inputs count; left and
+    // right point at that frame.
     void render(StringModel* models, const ExcitationWindow& window, float volume, float releaseTime, float* left,
-                float* right, std::int32_t frames, const RenderKernels& kernels);
+                float* right, std::int32_t frames, const RenderKernels& kernels, std::int32_t firstFrame = 0);
 
 private:
     enum class Role : std::uint8_t

@@ -30,7 +30,6 @@ StringSynth::StringSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMa
     // told as by a switch.
     EditorPushes pushes;
     const ControlState state = initialControlState(&pushes);
-    fixedSampleRate = 44100;
     control.initialise(state);
     tellEditor(pushes);
 
@@ -80,6 +79,7 @@ void StringSynth::suspend()
 {
     reportFailedFits();
     takeSettings();
+    actOnPending(); // events the host sent for a block it did not render
     releaseAllNotes();
 }
 
@@ -102,8 +102,27 @@ void StringSynth::reportFailedFits()
 
 void StringSynth::setSampleRate(float sampleRate)
 {
-    // Recorded only: the strings always run at fixedSampleRate.
+    // 0, negative, not a number, infinite or beyond what the window has room for: nothing
+    // changes, the strings go on at the rate they have.
+    const double rate = sampleRate;
+    if (!(rate >= 8000.0 && rate <= kHighestSampleRate)) {
+        return;
+    }
     AudioEffectX::setSampleRate(sampleRate);
+    if (rate == synthesisRate) {
+        return;
+    }
+    // The host does not process while it changes the rate, so the strings and the window
+    // are resampled here, on the control thread, in the room made at construction.
+    synthesisRate = rate;
+    if (models) {
+        for (VstInt32 k = 0; k < kNumKeys; ++k) {
+            models[k].changeSampleRate(rate);
+        }
+    }
+    if (audio.windowLength >= 0) {
+        excitation.buildExcitationWindow(audio.windowFunction, audio.windowLength, rate);
+    }
 }
 
 void StringSynth::setBlockSize(VstInt32 blockSize)
@@ -160,6 +179,11 @@ void StringSynth::takeSettings()
     }
     audioTaken = word;
 
+    // The strings of the program left fade out at its volume and release time.
+    if (audioProgram >= 0 && s.curProgram != audioProgram) {
+        fadeOutSounding(audio.volume, audio.t60);
+    }
+    audioProgram = s.curProgram;
     if (models && s.modelsMarked != audio.modelsMarked) {
         for (VstInt32 k = 0; k < kNumKeys; ++k) {
             models[k].paramsDirty = true;
@@ -175,8 +199,7 @@ void StringSynth::takeSettings()
     audio.volume = s.volume;
     audio.t60 = s.t60;
     if (s.excitationFunction != audio.windowFunction || s.excitationLength != audio.windowLength) {
-        excitation.excitationLength = s.excitationLength;
-        excitation.buildExcitationWindow(s.excitationFunction);
+        excitation.buildExcitationWindow(s.excitationFunction, s.excitationLength, synthesisRate);
         audio.windowFunction = s.excitationFunction;
         audio.windowLength = s.excitationLength;
     }

@@ -122,7 +122,6 @@ protected:
     // thread, which never writes (a write is a system call, and the stream takes a lock).
     void reportFailedFits();
 
-    VstInt32 fixedSampleRate = 44100;
     VstInt32 channelPrograms[kNumChannels] = {};
     ControlStore control;
     // What getChunk hands out, one buffer per form.
@@ -164,6 +163,38 @@ protected:
     std::uint64_t audioTaken = 0; // the word of the record last taken
     // A note-off for a key struck in the same block lets the note sound for that block.
     bool releaseDue[kNumKeys] = {};
+
+    // The rate the strings are sampled at. Changed only by setSampleRate, which the host does
+    // not call while it processes.
+    double synthesisRate = 44100.0;
+
+    // Note events due later in the coming block, kept until processReplacing renders up to
+    // their frames. Events due at the first frame act at once, as long as none is waiting.
+    struct PendingNote
+    {
+        VstInt32 frame; // deltaFrames as the host gave it
+        VstInt32 order; // arrival, so that events of one frame keep their order
+        VstInt32 key;
+        VstInt32 velocity; // 0 for a note-off
+    };
+    static constexpr VstInt32 kPendingCapacity = 4096;
+    PendingNote pendingNotes[kPendingCapacity] = {};
+    VstInt32 pendingCount = 0;
+    void actOnNote(VstInt32 key, VstInt32 velocity);
+    // The waiting events in frame order, at once (a full list, suspend).
+    void actOnPending();
+    // Renders frames [from, to) of the block; what is due after the rendered frames follows.
+    void renderSpan(float* left, float* right, VstInt32 from, VstInt32 to);
+
+    // A program switch lets the strings that sound fade out over a few milliseconds, at the
+    // level of the program they were struck in; the new program's notes start from rest.
+    static constexpr VstInt32 kMaxFadeFrames = 1920; // 5 ms at 384 kHz
+    VstInt32 audioProgram = -1;                      // of the record last taken
+    double fadeTail[kMaxFadeFrames] = {};            // what the fading strings still add
+    VstInt32 fadeLength = 0;
+    VstInt32 fadePos = 0;
+    void fadeOutSounding(float volume, float t60);
+    void addFadeTail(float* left, float* right, VstInt32 frames);
     StringRenderer renderer;
     const RenderKernels* kernels = &renderKernels();
     std::atomic<std::uint32_t> failedFitLines{0}; // owed by the audio side

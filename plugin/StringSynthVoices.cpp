@@ -1,5 +1,6 @@
 #include "plugin/StringSynth.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -34,14 +35,39 @@ VstInt32 StringSynth::processEvents(VstEvents* events)
             continue;
         }
         const VstInt32 key = midi->midiData[1] & 0x7F;
-        const VstInt32 velocity = midi->midiData[2] & 0x7F;
-        if (status == kNoteOff || velocity == 0) {
-            handleNoteOff(key);
+        const VstInt32 velocity = status == kNoteOff ? 0 : midi->midiData[2] & 0x7F;
+        if (pendingCount == kPendingCapacity) {
+            actOnPending(); // more than a block can hold: the waiting ones act now, in order
+        }
+        if (pendingCount == 0 && midi->deltaFrames <= 0) {
+            actOnNote(key, velocity);
         } else {
-            handleNoteOn(key, velocity);
+            pendingNotes[pendingCount] = PendingNote{midi->deltaFrames, pendingCount, key, velocity};
+            ++pendingCount;
         }
     }
     return 1;
+}
+
+void StringSynth::actOnNote(VstInt32 key, VstInt32 velocity)
+{
+    if (velocity == 0) {
+        handleNoteOff(key);
+    } else {
+        handleNoteOn(key, velocity);
+    }
+}
+
+void StringSynth::actOnPending()
+{
+    std::sort(pendingNotes, pendingNotes + pendingCount, [](const PendingNote& a, const PendingNote& b) {
+        return a.frame != b.frame ? a.frame < b.frame : a.order < b.order;
+    });
+    const VstInt32 count = pendingCount;
+    pendingCount = 0;
+    for (VstInt32 i = 0; i < count; ++i) {
+        actOnNote(pendingNotes[i].key, pendingNotes[i].velocity);
+    }
 }
 
 void StringSynth::handleNoteOn(VstInt32 key, VstInt32 velocity)
@@ -164,10 +190,10 @@ void StringSynth::releaseKey(VstInt32 key)
     if (!isKey(key) || !models) {
         return;
     }
-    // 44100 x t60 in double precision, truncated; a t60 extrapolated far beyond its range
+    // The rate x t60 in double precision, truncated; a t60 extrapolated far beyond its range
     // (or not a number) must not overflow the sample count.
     const double t60Seconds = static_cast<double>(audio.t60);
-    const double product = static_cast<double>(fixedSampleRate) * t60Seconds;
+    const double product = synthesisRate * t60Seconds;
     VstInt32 samples = 0;
     if (product >= static_cast<double>(INT_MAX)) {
         samples = INT_MAX;

@@ -16,7 +16,7 @@ package_packages=(dpkg-dev file)
 windows_packages=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x86-64 zip)
 # The resource generator: Cairo and FreeType to draw, the Liberation fonts to draw with.
 resource_packages=(libcairo2-dev libfreetype-dev fonts-liberation2)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev binutils
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev binutils libfftw3-dev libsamplerate0-dev
                clang libclang-rt-14-dev "${windows_packages[@]}" unzip
                amsynth ardour xvfb libxtst-dev x11-utils "${resource_packages[@]}"
                liblilv-dev lilv-utils sordi jalv jackd2 locales qtractor)

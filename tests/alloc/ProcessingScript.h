@@ -66,6 +66,9 @@ struct Script
             const int previous = ((n - 1) * 37) % 128;
             off.midiData[0] = static_cast<char>(0x80);
             off.midiData[1] = static_cast<char>(previous);
+            // At frames inside the block and beyond it, in and out of order.
+            on.deltaFrames = n % 61;
+            off.deltaFrames = (n * 13) % 70;
             VstEventsWithRoom<2>& list = lists[static_cast<std::size_t>(n - 1)];
             list.numEvents = 2;
             list.events[0] = reinterpret_cast<VstEvent*>(&on);

@@ -343,15 +343,30 @@ TEST_F(Lv2Play, BoundPortsTakeTheNearestCountInTheirRange)
 }
 
 // The synthesis always runs at 44.1 kHz: any host rate renders the same samples.
-TEST_F(Lv2Play, AnyHostRateRendersTheSamplesOf441kHz)
+// The rate LV2 instantiates the plug-in with is the rate a VST 2.x host sets.
+TEST_F(Lv2Play, EveryHostRateSoundsAsTheVstBuildAtThatRate)
 {
     for (double rate : {22050.0, 48000.0, 96000.0}) {
         SCOPED_TRACE(rate);
         ASSERT_TRUE(vst.load()) << vst.error();
+        vst.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
         vst.resume();
         Lv2Instance lv2(rate);
         play(lv2, {{"notes", 512, {on(0, 60), on(7, 67)}}, {"ringing", 2048}});
     }
+}
+
+// A preset (its program control and every value) while strings ring: they fade out as a
+// VST 2.x host's setProgram lets them.
+TEST_F(Lv2Play, PresetWhileStringsRingFadesThemAsTheVstBuild)
+{
+    Lv2Instance lv2;
+    play(lv2, {{"the Piano preset, key 40 struck", 1024, {on(0, 40)}, {}, "urn:veldrake:tensora:preset:piano",
+                [](TestHost& v) { v.setProgram(1); }},
+               {"ringing", 640},
+               {"the Nylon preset while it rings", 512, {}, {}, "urn:veldrake:tensora:preset:b-nylon-string-247hz",
+                [](TestHost& v) { v.setProgram(0); }},
+               {"after the fade", 512}});
 }
 
 TEST_F(Lv2Play, DeactivationReleasesTheNotesAsASuspendDoes)

@@ -16,11 +16,12 @@ std::vector<float> playBlocks(TestHost& host, int blocks, int frames)
     return out;
 }
 
-// A note shorter than a block used to be released before its first frame: its excitation
-// never entered the string, and whether it sounded depended on the host's block size. Now it
-// is struck and held for its block and released at the start of the next, which sounds
-// exactly like its note-off arriving with the next block.
-TEST(SameBlockNote, IsHeldForItsBlockAndReleasedWithTheNext)
+// A note released at the frame it is struck (a note of no length, as some files and
+// sequencers send) used to be released before its first frame: its excitation never entered
+// the string. Now it is held up to the next event's frame, or to the end of its block, and
+// released there; at the block's first frame that sounds exactly like its note-off arriving
+// with the next block.
+TEST(SameBlockNote, OfNoLengthSoundsUpToTheNextEventOrTheBlocksEnd)
 {
     for (int frames : {512, 128, 64}) {
         SCOPED_TRACE(std::to_string(frames) + " frames a block");
@@ -31,8 +32,7 @@ TEST(SameBlockNote, IsHeldForItsBlockAndReleasedWithTheNext)
         shortNote.resume();
         nextBlock.resume();
 
-        // 10 ms: 441 frames after its note-on, or in the next block when blocks are shorter.
-        shortNote.sendEvents({noteOn(60, 100, 0, 0), noteOff(60, 0, 441 % frames)});
+        shortNote.sendEvents({noteOn(60, 100, 0, 0), noteOff(60, 0, 0)});
         nextBlock.sendEvents({noteOn(60, 100, 0, 0)});
         const StereoBlock first = shortNote.processReplacing(frames);
         EXPECT_TRUE(sameSamples(first.left, nextBlock.processReplacing(frames).left));
@@ -40,6 +40,22 @@ TEST(SameBlockNote, IsHeldForItsBlockAndReleasedWithTheNext)
         nextBlock.sendEvents({noteOff(60)});
         EXPECT_TRUE(sameSamples(playBlocks(shortNote, 90, frames), playBlocks(nextBlock, 90, frames)));
     }
+
+    // Inside a block: struck and released at frame 100, it sounds until the next event, at
+    // frame 300, and is released there.
+    TestHost host;
+    ASSERT_TRUE(host.load()) << host.error();
+    host.resume();
+    ReferenceSynth reference;
+    const std::vector<VstMidiEvent> events = {noteOn(72, 100, 0, 100), noteOff(72, 0, 100), noteOn(48, 90, 0, 300)};
+    EventList list{events[0], events[1], events[2]};
+    host.sendEvents(list);
+    reference.processEvents(events);
+    const StereoBlock block = host.processReplacing(512);
+    EXPECT_TRUE(sameSamples(block.left, reference.render(512)));
+    EXPECT_GT(peakOf(std::vector<float>(block.left.begin() + 101, block.left.begin() + 300)), 1e-3f);
+    EXPECT_GT(reference.model(72).releaseSamples, 0);
+    EXPECT_TRUE(playScript(host, reference, {play({}, 100)}, 512));
 }
 
 TEST(SameBlockNote, StruckAgainInTheSameBlockStaysHeld)

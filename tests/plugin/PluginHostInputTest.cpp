@@ -92,8 +92,9 @@ TEST_F(PluginTest, MissingOutputBuffersAreSkippedWhileTimeGoesOn)
 
 TEST_F(PluginTest, OddSampleRatesAndBlockSizesChangeNothingHeard)
 {
-    const float rates[] = {0.0f, -44100.0f, 1.0f, 192000.0f, std::numeric_limits<float>::quiet_NaN(),
-                           std::numeric_limits<float>::infinity()};
+    // None of these is a rate the strings can be sampled at (8 kHz to 384 kHz).
+    const float rates[] = {0.0f,    -44100.0f, 1.0f, 7999.0f, 384001.0f, std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
     const VstIntPtr sizes[] = {0, -1, 1, 1 << 20, VstIntPtr{1} << 40};
     for (float rate : rates) {
         host.dispatch(effSetSampleRate, 0, 0, nullptr, rate);

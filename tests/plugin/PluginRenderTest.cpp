@@ -94,9 +94,10 @@ TEST_F(PluginTest, GuardInputsAloneKeepAStringRinging)
     EXPECT_TRUE(playScript(host, reference, {play({noteOn(60, 127)}, 2)}, 3000));
 }
 
-TEST(PluginRelease, OneSecondEndsAtFrame68OfBlock87WhateverTheHostRate)
+TEST(PluginRelease, OneSecondLastsTheHostsRateInFrames)
 {
-    // 44100 = 86 x 512 + 68. The host's rate and block size play no part.
+    // At 44.1 kHz: 44100 = 86 x 512 + 68, the release ends at frame 68 of block 87. The
+    // block size the host announces plays no part.
     for (float hostRate : {44100.0f, 48000.0f, 96000.0f, 22050.0f}) {
         TestHost host;
         ASSERT_TRUE(host.load()) << host.error();
@@ -104,18 +105,22 @@ TEST(PluginRelease, OneSecondEndsAtFrame68OfBlock87WhateverTheHostRate)
         host.dispatch(effSetBlockSize, 0, 64);
         host.resume();
         ReferenceSynth reference;
+        reference.setRate(hostRate);
         ASSERT_TRUE(playScript(host, reference, {play({noteOn(60, 100)}, 2)}, kFrames)) << hostRate;
 
         host.sendEvents({noteOff(60)});
         reference.noteOff(60);
-        for (int block = 1; block <= 87; ++block) {
+        const int rate = static_cast<int>(hostRate);
+        const int lastBlock = rate / kFrames + 1;
+        const int end = rate % kFrames;
+        for (int block = 1; block <= lastBlock; ++block) {
             const StereoBlock out = host.processReplacing(kFrames);
             ASSERT_TRUE(sameSamples(out.left, reference.render(kFrames))) << hostRate << " Hz, block " << block;
-            if (block == 87) {
+            if (block == lastBlock) {
                 const std::vector<float> quiet = guardsOnly(kFrames, 1.0f);
-                EXPECT_NE(floatBits(out.left[67]), floatBits(quiet[67])) << "the string still adds at frame 67";
-                EXPECT_TRUE(sameSamples(std::vector<float>(out.left.begin() + 68, out.left.end()),
-                                        std::vector<float>(quiet.begin() + 68, quiet.end())))
+                EXPECT_NE(floatBits(out.left[end - 1]), floatBits(quiet[end - 1])) << "the string still adds";
+                EXPECT_TRUE(sameSamples(std::vector<float>(out.left.begin() + end, out.left.end()),
+                                        std::vector<float>(quiet.begin() + end, quiet.end())))
                     << hostRate << " Hz";
             }
         }

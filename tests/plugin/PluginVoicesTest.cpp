@@ -150,10 +150,9 @@ const VoiceCase kVoiceCases[] = {
                  1),
       play({noteOn(60, 100), noteOn(62, 100), noteOn(64, 100), noteOn(65, 100)}, 2),
       play({noteOff(48), noteOff(52), noteOff(55), noteOff(59), noteOff(60)}, 3)}},
-    {"NotesOfOneBlockStartTogether",
-     {soundsLike({noteOn(60, 100, 0, 0), noteOn(67, 100, 0, 300), noteOff(60, 0, 500)},
-                 {noteOn(60, 100), noteOn(67, 100), noteOff(60)}, 3),
-      soundsLike({noteOn(72, 100, 0, 511)}, {noteOn(72, 100)}, 2)}},
+    {"NotesOfOneBlockStartOnTheirFrames",
+     {play({noteOn(60, 100, 0, 0), noteOn(67, 100, 0, 300), noteOff(60, 0, 500)}, 3),
+      play({noteOn(72, 100, 0, 511)}, 2)}},
     {"DataBytesAreMaskedToSevenBits",
      {soundsLike({midiEvent(0x90, 0x80 | 60, 0x80 | 100)}, {noteOn(60, 100)}, 2),
       // 0x80 masks to velocity 0: a note-off.

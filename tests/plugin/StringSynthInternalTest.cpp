@@ -133,10 +133,11 @@ TEST(StringSynthState, ExcitationCountStopsAtTheLongestWindowWithoutChangingTheS
     ReferenceSynth reference;
     synth.handleNoteOn(60, 100);
     reference.noteOn(60, 100);
-    for (int b = 0; b < 6; ++b) {
+    // The longest window is that of 999 samples at 384 kHz.
+    for (int b = 0; b < 18; ++b) {
         ASSERT_TRUE(sameSamples(synth.block(512), reference.render(512))) << "block " << b;
     }
-    EXPECT_EQ(synth.model(60).excitationPos, kMaxExcitationLength);
+    EXPECT_EQ(synth.model(60).excitationPos, kMaxExcitationFrames);
     // A longer window arriving now still finds the excitation over.
     synth.setParameter(11, 1.0f);
     ReferenceSettings longer = reference.current();
@@ -145,7 +146,7 @@ TEST(StringSynthState, ExcitationCountStopsAtTheLongestWindowWithoutChangingTheS
     for (int b = 0; b < 2; ++b) {
         ASSERT_TRUE(sameSamples(synth.block(512), reference.render(512))) << "block " << b;
     }
-    EXPECT_EQ(synth.model(60).excitationPos, kMaxExcitationLength);
+    EXPECT_EQ(synth.model(60).excitationPos, kMaxExcitationFrames);
 }
 
 TEST(StringSynthState, ReleaseLengthIsTheReleaseTimeInSamplesAndNeverOverflows)

@@ -1,5 +1,6 @@
 #include "tests/support/ReferenceSynth.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -73,7 +74,16 @@ ReferenceSynth::ReferenceSynth(const ReferenceSettings& initial) : settings(init
 
 int ReferenceSynth::releaseLength() const
 {
-    return static_cast<int>(44100 * static_cast<double>(settings.t60));
+    return static_cast<int>(rate * static_cast<double>(settings.t60));
+}
+
+void ReferenceSynth::setRate(double newRate)
+{
+    rate = newRate;
+    for (int k = 0; k < 128; ++k) {
+        models[k].changeSampleRate(rate);
+    }
+    window.buildExcitationWindow(settings.excitationFunction, settings.excitationLength, rate);
 }
 
 void ReferenceSynth::processEvents(const std::vector<VstMidiEvent>& events)
@@ -84,12 +94,26 @@ void ReferenceSynth::processEvents(const std::vector<VstMidiEvent>& events)
         }
         const int status = static_cast<unsigned char>(event.midiData[0]) & 0xF0;
         const int key = event.midiData[1] & 0x7F;
-        const int velocity = event.midiData[2] & 0x7F;
-        if (status == 0x80 || (status == 0x90 && velocity == 0)) {
-            noteOff(key);
-        } else if (status == 0x90) {
-            noteOn(key, velocity);
+        int velocity = event.midiData[2] & 0x7F;
+        if (status == 0x80) {
+            velocity = 0;
+        } else if (status != 0x90) {
+            continue;
         }
+        if (waiting.empty() && event.deltaFrames <= 0) {
+            act(key, velocity);
+        } else {
+            waiting.push_back({event.deltaFrames, key, velocity});
+        }
+    }
+}
+
+void ReferenceSynth::act(int key, int velocity)
+{
+    if (velocity == 0) {
+        noteOff(key);
+    } else {
+        noteOn(key, velocity);
     }
 }
 
@@ -138,6 +162,11 @@ void ReferenceSynth::noteOff(int key)
 
 void ReferenceSynth::releaseAll()
 {
+    std::stable_sort(waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) { return a.frame < b.frame; });
+    for (const Waiting& w : waiting) {
+        act(w.key, w.velocity);
+    }
+    waiting.clear();
     for (int& slot : slots) {
         if (slot != kEmpty) {
             models[slot].releaseNote(releaseLength());
@@ -187,8 +216,7 @@ void ReferenceSynth::change(const ReferenceSettings& next, bool markModels)
         resize(settings.voices);
     }
     if (windowChanged) {
-        window.excitationLength = settings.excitationLength;
-        window.buildExcitationWindow(settings.excitationFunction);
+        window.buildExcitationWindow(settings.excitationFunction, settings.excitationLength, rate);
     }
 }
 
@@ -197,14 +225,52 @@ std::vector<float> ReferenceSynth::render(int n)
     if (n <= 0) {
         return {};
     }
+    for (Waiting& w : waiting) {
+        w.frame = std::clamp(w.frame, 0, n - 1);
+    }
+    std::stable_sort(waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) { return a.frame < b.frame; });
     std::vector<float> mix(static_cast<std::size_t>(n));
+    std::size_t next = 0;
+    for (int first = 0; first < n;) {
+        for (; next < waiting.size() && waiting[next].frame == first; ++next) {
+            act(waiting[next].key, waiting[next].velocity);
+        }
+        const int end = next < waiting.size() ? waiting[next].frame : n;
+        renderSpan(mix, first, end - first);
+        releaseStruck();
+        first = end;
+    }
+    waiting.clear();
+    std::vector<float> out(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        out[k] = mix[k] * settings.volume;
+    }
+    return out;
+}
+
+void ReferenceSynth::releaseStruck()
+{
+    for (int key = 0; key < 128; ++key) {
+        if (releaseAfterBlock[key]) {
+            models[key].releaseNote(releaseLength());
+        }
+        struck[key] = false;
+        releaseAfterBlock[key] = false;
+    }
+}
+
+// Frames [first, first + count) of a block into mix; the guard inputs count from the block's
+// first frame.
+void ReferenceSynth::renderSpan(std::vector<float>& mixOfBlock, int first, int n)
+{
+    float* mix = mixOfBlock.data() + first;
     for (int i = 0; i < n; ++i) {
-        mix[i] = i % 10 == 0 ? 1e-30f : 0.0f;
+        mix[i] = (first + i) % 10 == 0 ? 1e-30f : 0.0f;
     }
     for (int key = 0; key < 128; ++key) {
         StringModel& m = models[key];
         if (m.releaseSamples > 0) {
-            int c = 0;
+            int c = first % 11;
             for (int k = 0; k < n; ++k) {
                 if (m.releaseSamples == 0) {
                     break;
@@ -235,7 +301,7 @@ std::vector<float> ReferenceSynth::render(int n)
                 m.excitationPos = 0;
                 m.restart = false;
             }
-            int c = 0;
+            int c = first % 11;
             for (int k = 0; k < n; ++k) {
                 c = c + 1;
                 double e = 0.0;
@@ -261,18 +327,6 @@ std::vector<float> ReferenceSynth::render(int n)
             }
         }
     }
-    std::vector<float> out(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k) {
-        out[k] = mix[k] * settings.volume;
-    }
-    for (int key = 0; key < 128; ++key) {
-        if (releaseAfterBlock[key]) {
-            models[key].releaseNote(releaseLength());
-        }
-        struck[key] = false;
-        releaseAfterBlock[key] = false;
-    }
-    return out;
 }
 
 std::vector<float> ReferenceSynth::render(int blocks, int frames)

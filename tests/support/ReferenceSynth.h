@@ -37,12 +37,16 @@ public:
     // Freshly built: every model tuned to its key and marked for the settings.
     explicit ReferenceSynth(const ReferenceSettings& settings = ReferenceSettings::preset(0));
 
-    // The events of one block, read as the instrument reads them. A note whose note-on and
-    // note-off come in the same block is held for that block and released after it.
+    // The events of one block, read as the instrument reads them: each acts at its frame
+    // (deltaFrames, clamped into the block) when the block is rendered, those of one frame in
+    // the order they came; while none waits, an event due at the first frame acts at once. A
+    // note struck and released at one frame sounds up to the next event or the block's end.
     void processEvents(const std::vector<VstMidiEvent>& events);
     void noteOn(int key, int velocity);
     void noteOff(int key);
     void releaseAll(); // what switching the instrument off does
+    // The strings sampled at another rate (what a valid setSampleRate does).
+    void setRate(double rate);
 
     // New working values; markModels as a physical parameter or the harmonic count does,
     // a changed voice count resizes the list, a changed window is rebuilt.
@@ -57,6 +61,15 @@ public:
     const ReferenceSettings& current() const { return settings; }
 
 private:
+    struct Waiting
+    {
+        int frame;
+        int key;
+        int velocity; // 0: note-off
+    };
+    void act(int key, int velocity);
+    void renderSpan(std::vector<float>& mix, int first, int count);
+    void releaseStruck();
     int releaseLength() const;
     void resize(int voices);
     void add(int key);
@@ -69,4 +82,6 @@ private:
     bool releaseAfterBlock[128] = {};
     std::vector<int> slots; // 999 marks an empty slot
     ExcitationWindow window;
+    std::vector<Waiting> waiting;
+    double rate = 44100.0;
 };

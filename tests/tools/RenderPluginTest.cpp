@@ -1,5 +1,5 @@
 // Which plug-in tensora-render plays and what it says about it: where it is found, its
-// programs by name, its parameter list, the tool's version, and the rate Tensora needs.
+// programs by name, its parameter list, the tool's version, and Tensora at any rate.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,33 +168,17 @@ TEST_F(RenderTool, ListsTensorasParametersPerProgram)
     }
 }
 
-TEST_F(RenderTool, WarnsWhenTensoraIsAskedForAnotherRate)
+TEST_F(RenderTool, TensoraPlaysAtAnyRateWithoutAWarning)
 {
     if (kTensora.empty() || !fileExists(kTensora)) {
         GTEST_SKIP() << "Tensora.so is not built";
     }
     const std::string song = write("song.mid", oneNoteSong());
-    struct Case
-    {
-        std::string plugin;
-        const char* rate;
-        std::string warning; // empty: none
-    };
-    const std::vector<Case> cases = {
-        {kTensora, "48000",
-         "tensora-render: warning: Tensora always synthesises at 44100 Hz; played at 48000 Hz its notes sound "
-         "1.47 semitones sharp and its releases are shorter\n"},
-        {kTensora, "32000",
-         "tensora-render: warning: Tensora always synthesises at 44100 Hz; played at 32000 Hz its notes sound "
-         "5.55 semitones flat and its releases are longer\n"},
-        {kTensora, "44100", ""},
-        {kRecorder, "48000", ""},
-    };
-    for (const Case& c : cases) {
+    for (const char* rate : {"48000", "32000", "44100", "96000"}) {
         const ToolRun result =
-            run({"--plugin", c.plugin, "--rate", c.rate, "--tail", "0", "--quiet", "-o", out_ + "/a.wav", song});
+            run({"--plugin", kTensora, "--rate", rate, "--tail", "0", "--quiet", "-o", out_ + "/a.wav", song});
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.err, c.warning) << c.plugin << " at " << c.rate;
+        EXPECT_EQ(result.err, "") << rate;
     }
 }
 

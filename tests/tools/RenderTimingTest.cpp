@@ -111,7 +111,7 @@ std::int64_t firstAudibleFrame(const Wav& wav)
     return -1;
 }
 
-TEST_F(RenderTool, TensorasNotesStartOnTheirOwnFrameOnlyWhenBlocksEndAtEvents)
+TEST_F(RenderTool, TensorasNotesStartOnTheirOwnFrameWhateverTheBlocks)
 {
     if (kTensora.empty() || !fileExists(kTensora)) {
         GTEST_SKIP() << "Tensora.so is not built";
@@ -126,9 +126,9 @@ TEST_F(RenderTool, TensorasNotesStartOnTheirOwnFrameOnlyWhenBlocksEndAtEvents)
         {{}, 1001},
         {{"--block", "64"}, 1001},
         {{"--block", "16384"}, 1001},
-        {{"--fixed-blocks"}, 513}, // the block of frames 512 to 1023 starts the note on 512
+        {{"--fixed-blocks"}, 1001},
         {{"--fixed-blocks", "--block", "1000"}, 1001},
-        {{"--fixed-blocks", "--block", "300"}, 901},
+        {{"--fixed-blocks", "--block", "300"}, 1001},
     };
     for (const Case& c : cases) {
         std::string what = "options:";
@@ -147,6 +147,45 @@ TEST_F(RenderTool, TensorasNotesStartOnTheirOwnFrameOnlyWhenBlocksEndAtEvents)
         ASSERT_EQ(run(arguments).exitCode, 0);
         EXPECT_TRUE(readText(first) == readText(out_ + "/second.wav")) << what << ": two renders differ";
     }
+}
+
+// Blocks cut at the events or blocks of fixed length with the events inside: Tensora plays
+// both alike. Only its guard values, near -600 dBFS, count from each block's start.
+TEST_F(RenderTool, TensoraSoundsTheSameInFixedBlocksAndInBlocksCutAtTheEvents)
+{
+    if (kTensora.empty() || !fileExists(kTensora)) {
+        GTEST_SKIP() << "Tensora.so is not built";
+    }
+    // A phrase of overlapping notes on ticks that fall anywhere in a block; 441 ticks a second.
+    Bytes events = tempo(0, 1000000);
+    const int keys[] = {48, 55, 60, 64, 67, 72, 62, 59};
+    for (int i = 0; i < 8; ++i) {
+        events = events + at(i == 0 ? 10 : 37, {0x90, static_cast<std::uint8_t>(keys[i]), 100});
+        if (i >= 2) {
+            events = events + at(0, {0x80, static_cast<std::uint8_t>(keys[i - 2]), 0});
+        }
+    }
+    events = events + at(100, {0x80, 62, 0}) + at(0, {0x80, 59, 0}) + endOfTrack();
+    const std::string song = write("phrase.mid", header(0, 1, 441) + track(events));
+    std::vector<Wav> renders;
+    for (std::vector<std::string> options :
+         {std::vector<std::string>{}, {"--fixed-blocks"}, {"--fixed-blocks", "--block", "100"}}) {
+        std::vector<std::string> arguments = {"--plugin", kTensora, "--format", "float", "--tail", "0.3", "-q"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"-o", out_ + "/phrase.wav", song});
+        const ToolRun result = run(arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        renders.push_back(readWav(out_ + "/phrase.wav"));
+    }
+    for (std::size_t r = 1; r < renders.size(); ++r) {
+        ASSERT_EQ(renders[r].samples.size(), renders[0].samples.size()) << r;
+        float worst = 0.0f;
+        for (std::size_t i = 0; i < renders[0].samples.size(); ++i) {
+            worst = std::max(worst, std::fabs(renders[r].samples[i] - renders[0].samples[i]));
+        }
+        EXPECT_LT(worst, 1e-20f) << "render " << r;
+    }
+    EXPECT_GT(renders[0].peak(), 0.01f);
 }
 
 } // namespace

@@ -49,6 +49,7 @@ public:
     void setProgram(VstInt32 program) { module.dispatch(effSetProgram, 0, program); }
     void suspend() { module.dispatch(effMainsChanged, 0, 0); }
     void resume() { module.dispatch(effMainsChanged, 0, 1); }
+    void setSampleRate(float rate) { module.dispatch(effSetSampleRate, 0, 0, nullptr, rate); }
 
     // Events go to the plug-in before the next rendered block.
     void noteOn(int key, int velocity, int channel = 0, VstInt32 deltaFrames = 0)
@@ -209,6 +210,19 @@ void playScript(Player& p)
     p.noteOff(62);
     p.render(5, 4096);
 
+    p.suspend();
+
+    // At 96 kHz, with every event at its own frame and a window of 30 samples at 44.1 kHz.
+    p.setSampleRate(96000.0f);
+    p.resume();
+    p.setParameter(11, 0.4923738f);
+    p.noteOn(55, 100, 0, 100);
+    p.noteOn(67, 90, 0, 333);
+    p.noteOff(55, 0, 400);
+    p.render(6, 512);
+    p.setProgram(1); // the strings that sound fade out
+    p.noteOn(43, 120, 0, 17);
+    p.render(12, 512);
     p.suspend();
 }
 

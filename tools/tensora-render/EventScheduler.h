@@ -4,7 +4,7 @@
 //
 // Two ways to cut. SPLIT_AT_EVENTS (the default) ends a block wherever an event falls and
 // starts the next one on the event's frame, so every event is due at its block's first frame
-// and an instrument that starts its notes at the block's start (as Tensora does) still starts
+// and an instrument that starts its notes at the block's start still starts
 // each on its own frame. FIXED cuts blocks of exactly blockSize frames, as a DAW does, with
 // the events at their deltaFrames inside them. No block is ever longer than blockSize.
 #pragma once

@@ -23,9 +23,6 @@
 
 namespace {
 
-// Tensora's unique identifier, "5125", and the one rate it synthesises at.
-constexpr VstInt32 kTensoraId = fourCharCode("5125");
-constexpr int kTensoraRate = 44100;
 constexpr float kSilence = 1e-6f; // -120 dBFS
 
 // Exit statuses: a bad command line (an unknown option, a value out of range, a program or a
@@ -113,22 +110,6 @@ int failOrInterrupted(const std::string& message)
 void warn(const std::string& message)
 {
     std::fprintf(stderr, "tensora-render: warning: %s\n", message.c_str());
-}
-
-// Tensora runs its strings at 44.1 kHz whatever the host's rate: elsewhere it is out of tune.
-void warnAboutRate(const AEffect& effect, int sampleRate)
-{
-    if (effect.uniqueID != kTensoraId || sampleRate == kTensoraRate) {
-        return;
-    }
-    const double semitones = 12.0 * std::log2(static_cast<double>(sampleRate) / kTensoraRate);
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "Tensora always synthesises at %d Hz; played at %d Hz its notes sound %.2f semitones %s and "
-                  "its releases are %s",
-                  kTensoraRate, sampleRate, std::fabs(semitones), semitones > 0 ? "sharp" : "flat",
-                  semitones > 0 ? "shorter" : "longer");
-    warn(text);
 }
 
 // The preset files of the command line, read and checked before anything is loaded or written.
@@ -292,7 +273,6 @@ int main(int argc, char** argv)
     if (!plugin) {
         return fail(error + (choice.source == "TENSORA_PLUGIN" ? " (named by TENSORA_PLUGIN)" : ""));
     }
-    warnAboutRate(*plugin->effect(), options.sampleRate);
 
     RenderLevels levels;
     {

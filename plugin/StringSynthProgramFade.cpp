@@ -1,0 +1,99 @@
+// What a program switch does to the strings that sound: they fade out over 5 ms at the level
+// of the program they were struck in, and the next program's notes start from rest. Without
+// it a string would ring on at its old program's inner level times the new program's volume
+// (a Piano string under a volume 100 times higher), and struck again it would carry its old
+// vibration into the new string.
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "model/Resonators.h"
+#include "plugin/StringSynth.h"
+
+namespace {
+
+constexpr double kFadeSeconds = 0.005;
+
+} // namespace
+
+void StringSynth::fadeOutSounding(float volume, float t60)
+{
+    if (!models) {
+        return;
+    }
+    bool sounding = false;
+    for (VstInt32 key = 0; key < kNumKeys && !sounding; ++key) {
+        sounding = models[key].noteOn || models[key].releaseSamples > 0;
+    }
+    if (!sounding) {
+        return;
+    }
+    double frames = std::round(kFadeSeconds * synthesisRate);
+    const VstInt32 n = frames < 1.0 ? 1 : (frames > kMaxFadeFrames ? kMaxFadeFrames : static_cast<VstInt32>(frames));
+
+    // What an earlier fade has still to add comes first; the new one adds to it.
+    const VstInt32 left = fadeLength - fadePos;
+    if (left > 0 && fadePos > 0) {
+        std::memmove(fadeTail, fadeTail + fadePos, sizeof(double) * static_cast<std::size_t>(left));
+    }
+    for (VstInt32 f = left > 0 ? left : 0; f < kMaxFadeFrames; ++f) {
+        fadeTail[f] = 0.0;
+    }
+    fadeLength = left > n ? left : n;
+    fadePos = 0;
+
+    for (VstInt32 key = 0; key < kNumKeys; ++key) {
+        StringModel& m = models[key];
+        const bool releasing = m.releaseSamples > 0;
+        if (!m.noteOn && !releasing) {
+            continue;
+        }
+        // The string goes on freely for the fade, as the rendering loop would play it, and
+        // its level falls along a raised cosine from 1 at the first frame.
+        if (m.modeCount > 0 && m.weightSum != 0.0) {
+            for (VstInt32 f = 0; f < n && !(releasing && m.releaseSamples == 0); ++f) {
+                const double s = stepResonators(m.modeCount, m.stateCurrent.get(), m.statePrevious.get(),
+                                                m.coefA1.get(), m.coefA2.get(), m.coefB.get(), 0.0);
+                double v = s * m.velocity / 128 / m.weightSum;
+                if (releasing) {
+                    v = v * m.releaseGain;
+                    m.releaseSamples = m.releaseSamples - 1;
+                    m.stepRelease(t60);
+                }
+                const double gain = 0.5 * (1.0 + std::cos(std::numbers::pi * f / n));
+                fadeTail[f] = fadeTail[f] + v * gain * volume;
+            }
+        }
+        for (VstInt32 j = 0; j < m.modeCount; ++j) {
+            m.stateCurrent[j] = 0.0;
+            m.statePrevious[j] = 0.0;
+        }
+        ++m.modesRevision; // the renderer's copy of the states is no longer the string's
+        m.noteOn = false;
+        m.releaseSamples = 0;
+        m.restart = false;
+        releaseDue[key] = false;
+    }
+}
+
+void StringSynth::addFadeTail(float* left, float* right, VstInt32 frames)
+{
+    if (fadePos >= fadeLength) {
+        return;
+    }
+    const VstInt32 n = frames < fadeLength - fadePos ? frames : fadeLength - fadePos;
+    for (VstInt32 k = 0; k < n; ++k) {
+        const double t = fadeTail[fadePos + k];
+        if (left != nullptr) {
+            left[k] = static_cast<float>(left[k] + t);
+        }
+        if (right != nullptr) {
+            right[k] = static_cast<float>(right[k] + t);
+        }
+    }
+    fadePos += n;
+    if (fadePos == fadeLength) {
+        fadePos = 0;
+        fadeLength = 0;
+    }
+}
