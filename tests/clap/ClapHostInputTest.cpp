@@ -72,8 +72,7 @@ TEST(ClapHostInput, DamagedAndForeignEventsAreSkipped)
     }
     EXPECT_EQ(clap.value(14), volume);
 
-    // Events past the block's end play on its last frame; one before the one before it, at
-    // that one's frame.
+    // An event past the block's end plays on its last frame.
     clap.noteOn(100000, 60, 1.0);
     clap.noteOn(50, 64, 1.0);
     const StereoBlock late = clap.process(64);
