@@ -28,6 +28,9 @@ public:
     virtual void stepRange(std::int32_t command) = 0;
     // The current program's name, at most 23 characters and the terminating zero.
     virtual void programName(char* text) = 0;
+    // The window's scale changed while it is open: it asks for this size in pixels (the VST
+    // 2.x host's audioMasterSizeWindow, the LV2 host's ui:resize); true when granted.
+    virtual bool resizeWindow(int width, int height) = 0;
 
 protected:
     ~EditorController() = default;

@@ -111,7 +111,7 @@ constexpr double kVolumeColumn = kVolumeSlider.left + kVolumeHandleOffsetX + kVo
 // The labels on the background (black capitals), each centred over the control it names.
 constexpr int kNumLabels = 15;
 constexpr PanelLabel kLabels[kNumLabels] = {
-    {"YOUNGS", "MODULUS", {35, 7, 86, 24}, knobColumn(0)},
+    {"YOUNG\u2019S", "MODULUS", {35, 7, 86, 24}, knobColumn(0)},
     {"MASS", "DENSITY", {108, 7, 151, 24}, knobColumn(1)},
     {"CROSS SECTION", "AREA", {158, 7, 242, 24}, knobColumn(2)},
     {"MOMENT", "OF INERTIA", {241, 7, 299, 24}, knobColumn(3)},

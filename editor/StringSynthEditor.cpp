@@ -13,6 +13,8 @@
 #include "platform/gui/CParamDisplay.h"
 #include "platform/gui/CSplashScreen.h"
 #include "platform/gui/CVerticalSlider.h"
+#include "platform/gui/PlatformWindow.h"
+#include "platform/gui/UiScale.h"
 
 using namespace EditorLayout;
 
@@ -121,23 +123,85 @@ bool StringSynthEditor::open(void* ptr)
         close();
         return false; // a window needs a parent to live in
     }
-    return build(ptr);
+    return build(ptr, true);
 }
 
 bool StringSynthEditor::openWithoutWindow()
 {
-    return build(nullptr);
+    return build(nullptr, false);
+}
+
+int StringSynthEditor::chooseScale(void* parent, bool systemScale) const
+{
+    UiScaleSources sources;
+    sources.host = hostScaleFactor;
+    if (systemScale) {
+        // Asked only when the host said nothing: on X11 this opens a connection.
+        sources.system = hostScaleFactor != 0.0f ? 0.0 : PlatformWindow::systemScale(parent);
+        sources.user = userUiScale();
+    }
+    return chooseUiScale(sources);
+}
+
+// The rectangle the host sizes its window by: the layout at the scale.
+void StringSynthEditor::sizeRectForScale()
+{
+    rect.right = static_cast<short>(toPixels(kWidth, scale));
+    rect.bottom = static_cast<short>(toPixels(kHeight, scale));
+}
+
+bool StringSynthEditor::getRect(ERect** rect)
+{
+    if (frame == nullptr) {
+        scale = chooseScale(nullptr, true);
+    }
+    sizeRectForScale();
+    return AEffGUIEditor::getRect(rect);
+}
+
+bool StringSynthEditor::setScaleFactor(float factor)
+{
+    hostScaleFactor = factor;
+    if (frame != nullptr) {
+        applyScale(chooseScale(systemWindow, systemWindow != nullptr));
+    } else {
+        scale = chooseScale(nullptr, false);
+    }
+    return true;
+}
+
+void StringSynthEditor::systemScaleChanged(double factor)
+{
+    if (frame != nullptr && hostScaleFactor == 0.0f) {
+        UiScaleSources sources;
+        sources.system = factor;
+        sources.user = userUiScale();
+        applyScale(chooseUiScale(sources));
+    }
+}
+
+void StringSynthEditor::applyScale(int scalePercent)
+{
+    if (scalePercent == scale) {
+        return;
+    }
+    scale = scalePercent;
+    sizeRectForScale();
+    frame->setScale(scale);
+    controller->resizeWindow(rect.right, rect.bottom);
 }
 
 bool StringSynthEditor::openTopLevel(const char* title)
 {
-    return build(nullptr, title != nullptr ? title : "");
+    return build(nullptr, true, title != nullptr ? title : "");
 }
 
-bool StringSynthEditor::build(void* parent, const char* topLevelTitle)
+bool StringSynthEditor::build(void* parent, bool systemScale, const char* topLevelTitle)
 {
     close(); // a second open without a close starts afresh
     AEffGUIEditor::open(parent);
+    scale = chooseScale(parent, systemScale);
+    sizeRectForScale();
 
     const BitmapReference background(kBackgroundBitmap);
     const BitmapReference knobBitmap(kKnobBitmap);
@@ -159,7 +223,7 @@ bool StringSynthEditor::build(void* parent, const char* topLevelTitle)
         }
     }
 
-    frame = new (std::nothrow) CFrame(CRect{0, 0, kWidth, kHeight}, parent, this);
+    frame = new (std::nothrow) CFrame(CRect{0, 0, kWidth, kHeight}, parent, this, scale);
     if (frame != nullptr && topLevelTitle != nullptr) {
         frame->openTopLevel(topLevelTitle);
     }
@@ -170,6 +234,7 @@ bool StringSynthEditor::build(void* parent, const char* topLevelTitle)
         return false;
     }
     frame->setBackground(background.get());
+    frame->setSystemScaleListener([this](double factor) { systemScaleChanged(factor); });
 
     bool complete = true;
     const auto attach = [this](CView* view) {

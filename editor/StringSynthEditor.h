@@ -8,6 +8,12 @@
 // the plug-in; it stores into a control and marks it, and the next idle draws it. A push
 // counts itself in flight before it looks at isOpen, and close clears isOpen before it
 // waits for that count to reach zero, so no push can touch a control close releases.
+//
+// Scale. The layout is in the window's 400 x 300 logical pixels; the window is drawn at 100,
+// 150 or 200 % (platform/gui/UiScale.h), chosen from the host's scale message, else the
+// system's (Xft.dpi, the window's DPI), else TENSORA_UI_SCALE. The rectangle the host sizes
+// its window by is the scaled one; a scale that changes while the window is open resizes
+// it through the host (audioMasterSizeWindow) and redraws it.
 #pragma once
 
 #include <atomic>
@@ -37,11 +43,19 @@ public:
     bool open(void* ptr) override;
     // The same frame and controls with no system window, drawn only into the frame's buffer
     // (snapshots, tests).
+    // It draws at the host's scale only (setScaleFactor), never the system's.
     bool openWithoutWindow();
     // The same in a top-level window of its own, titled, for a front end whose host gives it
     // no window (the LV2 window shown by itself). False when none can be made.
     bool openTopLevel(const char* title);
     void close() override;
+    bool getRect(ERect** rect) override;
+    bool setScaleFactor(float factor) override;
+    // The system's scale for the open window changed (1.0 is 96 DPI): followed unless the
+    // host says the scale.
+    void systemScaleChanged(double factor);
+    // The scale in percent the window has (open) or would open with.
+    int getScale() const { return scale; }
     void idle() override;
     VstInt32 onKeyDown(VstKeyCode& keyCode) override;
     VstInt32 onKeyUp(VstKeyCode& keyCode) override;
@@ -75,7 +89,11 @@ public:
 protected:
     class PushScope;
 
-    bool build(void* parent, const char* topLevelTitle = nullptr);
+    // systemScale: whether the system's scale and the user's count, or the host's alone.
+    bool build(void* parent, bool systemScale, const char* topLevelTitle = nullptr);
+    int chooseScale(void* parent, bool systemScale) const;
+    void applyScale(int scalePercent);
+    void sizeRectForScale();
     void releaseControls();
     void refresh();
     void showBordersPage();
@@ -88,6 +106,8 @@ protected:
     std::atomic<bool> isOpen{false};
     std::atomic<int> pushesInFlight{0};
     bool bordersPageShown = false;
+    float hostScaleFactor = 0.0f; // 0 until the host says one
+    int scale = 100;
 
     CSplashScreen* aboutScreen = nullptr;
     // In the order of EditorLayout::kKnobParameters.

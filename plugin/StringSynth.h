@@ -115,6 +115,7 @@ protected:
     void endGesture(std::int32_t index) override { endEdit(index); }
     void stepRange(std::int32_t command) override { setParameter(command, 1.0f); }
     void programName(char* text) override { getProgramName(text); }
+    bool resizeWindow(int width, int height) override { return sizeWindow(width, height); }
     // Tells the editor, if there is one; no lock is held here.
     void tellEditor(const EditorPushes& pushes);
     InstrumentEditor* synthEditor();

@@ -55,7 +55,9 @@ VstInt32 StringSynth::canDo(char* text)
     if (text == nullptr) {
         return -1;
     }
-    static const char* const abilities[] = {"receiveVstEvents", "receiveVstMidiEvent", "midiProgramNames"};
+    // supportsViewDpiScaling: the window takes the host's scale (effVendorSpecific).
+    static const char* const abilities[] = {"receiveVstEvents", "receiveVstMidiEvent", "midiProgramNames",
+                                            "supportsViewDpiScaling"};
     for (const char* ability : abilities) {
         if (std::strcmp(text, ability) == 0) {
             return 1;

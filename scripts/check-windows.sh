@@ -66,7 +66,7 @@ if [ ! -f "$linux_build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTENSORA_WERROR=ON >/dev/null
 fi
 cmake --build "$linux_build" --target Tensora tensora_wine_render tensora_raw_compare tensora_identity_report \
-  tensora_editor_dispatch_tests tensora_editor_window_tests ||
+  tensora_editor_dispatch_tests tensora_editor_window_tests tensora_scaled_window_tests ||
   fail "the Linux build in $linux_build has no render host (configured without tests?)"
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tensora-wine.XXXXXX")"
@@ -97,6 +97,13 @@ timeout -k 10 120 "$with_xvfb" -- env TENSORA_EDITOR_SESSION="$scratch/linux/ses
   "$linux_build/tests/editor_window/tensora_editor_window_tests" --gtest_filter='*ASessionOfClicks*' \
   </dev/null >"$scratch/linux/session.log" 2>&1 ||
   { cat "$scratch/linux/session.log" >&2; fail "the instrument's window failed under Xvfb"; }
+# The same session at 200 %, told by the host, at doubled coordinates: it ends as at 100 %.
+timeout -k 10 120 "$with_xvfb" -- env TENSORA_EDITOR_SESSION="$scratch/linux/session-2x" \
+  "$linux_build/tests/editor_window/tensora_scaled_window_tests" --gtest_filter='*TheHostsScaleMessage*' \
+  </dev/null >"$scratch/linux/session-2x.log" 2>&1 ||
+  { cat "$scratch/linux/session-2x.log" >&2; fail "the instrument's window at 200 % failed under Xvfb"; }
+cmp -s "$scratch/linux/session-2x.txt" "$scratch/linux/session.txt" ||
+  fail "Tensora.so at 200 % ends the session otherwise than at 100 %: $(diff "$scratch/linux/session.txt" "$scratch/linux/session-2x.txt" | head -n 20 | tr '\n' ' ')"
 
 check_architecture() {
   local arch="$1" win_build work name
@@ -166,6 +173,31 @@ check_architecture() {
   cmp -s wine-session.raw "$scratch/linux/session.raw" ||
     fail "$name's window under Wine shows another picture than Tensora.so's ($(differing_bytes wine-session.raw "$scratch/linux/session.raw") bytes differ)"
   echo "check-windows: $name's window under Wine ends the session with the parameters, host calls and picture of Tensora.so's; $((SECONDS - started)) s"
+
+  echo "== the instrument's window at 200 % under Wine: the same clicks at doubled coordinates"
+  wineserver -k >/dev/null 2>&1 || true
+  timeout -k 10 300 "$with_xvfb" -- sh -c \
+    'wine WineInstrument.exe Tensora.dll wine-session-2x 2; status=$?; wineserver -k; exit $status' \
+    </dev/null || fail "the instrument's window at 200 % failed its checks under Wine (status $?)"
+  cmp -s wine-session-2x.txt "$scratch/linux/session.txt" ||
+    fail "$name at 200 % ends the session otherwise than at 100 %: $(diff "$scratch/linux/session.txt" wine-session-2x.txt | head -n 20 | tr '\n' ' ')"
+  cmp -s wine-session-2x.raw "$scratch/linux/session-2x.raw" ||
+    fail "$name's window at 200 % shows another picture than Tensora.so's ($(differing_bytes wine-session-2x.raw "$scratch/linux/session-2x.raw") bytes differ)"
+  echo "check-windows: at 200 % $name's window ends the session as at 100 %, with Tensora.so's 800 x 600 picture; $((SECONDS - started)) s"
+
+  echo "== the instrument's window under Wine at 192 DPI, in a DPI-aware host that says no scale"
+  wineserver -k >/dev/null 2>&1 || true
+  # Set in a session of its own: a window made in the session that changed it still gets 96.
+  # (Wine reports every process DPI-aware, so a host that is not cannot be shown here.)
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f </dev/null >/dev/null 2>&1 ||
+    fail "could not set Wine's DPI"
+  wineserver -k >/dev/null 2>&1 || true
+  timeout -k 10 300 "$with_xvfb" -- sh -c \
+    'wine WineInstrument.exe Tensora.dll wine-session-dpi dpi; status=$?; wineserver -k; exit $status' \
+    </dev/null || fail "the instrument's window at 192 DPI failed its checks under Wine (status $?)"
+  cmp -s wine-session-dpi.txt "$scratch/linux/session.txt" && cmp -s wine-session-dpi.raw "$scratch/linux/session-2x.raw" ||
+    fail "$name at 192 DPI does not end the session as Tensora.so at 200 % does"
+  echo "check-windows: at 192 DPI $name's window takes 200 % from the system; $((SECONDS - started)) s"
   wineserver -k >/dev/null 2>&1 || true
   cd "$root"
 }

@@ -2,6 +2,7 @@
 
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/SmallFont.h"
+#include "platform/gui/UiScale.h"
 
 namespace {
 
@@ -31,13 +32,14 @@ const SmallFontGlyph& glyphFor(const SmallFontData& font, char ch)
 
 } // namespace
 
-CDrawContext::CDrawContext(FrameBuffer& target) : target(target), clip(target.bounds())
+CDrawContext::CDrawContext(FrameBuffer& target, int scalePercent)
+    : target(target), scale(scalePercent > 0 ? scalePercent : 100), clip(target.bounds())
 {
 }
 
 void CDrawContext::setClipRect(const CRect& newClip)
 {
-    clip = newClip.intersect(target.bounds());
+    clip = toPixels(newClip, scale).intersect(target.bounds());
 }
 
 void CDrawContext::resetClipRect()
@@ -47,7 +49,7 @@ void CDrawContext::resetClipRect()
 
 void CDrawContext::fillRect(const CRect& rect)
 {
-    const CRect area = rect.intersect(clip);
+    const CRect area = toPixels(rect, scale).intersect(clip);
     if (area.isEmpty() || fillColor.alpha == 0) {
         return;
     }
@@ -65,16 +67,20 @@ void CDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest, const CP
     if (!bitmap.isLoaded()) {
         return;
     }
+    const CBitmap::Image& image = bitmap.imageAt(scale);
+    // The offset lands where it lands in the picture for the scale: a strip's frames start
+    // on whole pixels there, frame n at n times the scaled frame height.
+    const CRect place = toPixels(dest, scale);
+    const CCoord originX = place.left - floorDiv(static_cast<long long>(offset.x) * image.width, bitmap.getWidth());
+    const CCoord originY = place.top - floorDiv(static_cast<long long>(offset.y) * image.height, bitmap.getHeight());
     // Where the whole bitmap would lie in the buffer.
-    const CCoord originX = dest.left - offset.x;
-    const CCoord originY = dest.top - offset.y;
-    const CRect source{originX, originY, originX + bitmap.getWidth(), originY + bitmap.getHeight()};
-    const CRect area = dest.intersect(clip).intersect(source);
+    const CRect source{originX, originY, originX + image.width, originY + image.height};
+    const CRect area = place.intersect(clip).intersect(source);
     if (area.isEmpty()) {
         return;
     }
     for (CCoord y = area.top; y < area.bottom; ++y) {
-        const std::uint32_t* in = bitmap.row(y - originY) + (area.left - originX);
+        const std::uint32_t* in = image.row(y - originY) + (area.left - originX);
         std::uint32_t* out = target.row(y) + area.left;
         for (CCoord i = 0; i < area.width(); ++i) {
             out[i] = in[i] | 0xFF000000u;
@@ -87,7 +93,7 @@ CCoord CDrawContext::getStringWidth(const char* text) const
     if (text == nullptr) {
         return 0;
     }
-    const SmallFontData& fontData = smallFontData();
+    const SmallFontData& fontData = smallFontData(scale);
     CCoord width = 0;
     for (const char* p = text; *p != '\0'; ++p) {
         width += glyphFor(fontData, *p).advance;
@@ -100,19 +106,20 @@ void CDrawContext::drawString(const char* text, const CRect& rect, CHoriTxtAlign
     if (text == nullptr || fontColor.alpha == 0) {
         return;
     }
-    const CRect area = rect.intersect(clip);
+    const CRect box = toPixels(rect, scale);
+    const CRect area = box.intersect(clip);
     if (area.isEmpty()) {
         return;
     }
-    const SmallFontData& fontData = smallFontData();
+    const SmallFontData& fontData = smallFontData(scale);
     const CCoord textWidth = getStringWidth(text);
-    CCoord pen = rect.left;
+    CCoord pen = box.left;
     if (align == kCenterText) {
-        pen = rect.left + (rect.width() - textWidth) / 2;
+        pen = box.left + (box.width() - textWidth) / 2;
     } else if (align == kRightText) {
-        pen = rect.right - textWidth;
+        pen = box.right - textWidth;
     }
-    const CCoord baseline = rect.top + (rect.height() - (fontData.ascent + fontData.descent)) / 2 + fontData.ascent;
+    const CCoord baseline = box.top + (box.height() - (fontData.ascent + fontData.descent)) / 2 + fontData.ascent;
 
     for (const char* p = text; *p != '\0'; ++p) {
         const SmallFontGlyph& g = glyphFor(fontData, *p);

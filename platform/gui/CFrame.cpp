@@ -5,6 +5,7 @@
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CControl.h"
 #include "platform/gui/CDrawContext.h"
+#include "platform/gui/UiScale.h"
 
 namespace {
 
@@ -40,8 +41,23 @@ constexpr CButtonState kMouseButtons = kLButton | kMButton | kRButton;
 
 } // namespace
 
-CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor)
-    : CView(size), editor(editor), buffer(size.width(), size.height())
+namespace {
+
+int knownScale(int scalePercent)
+{
+    for (const int s : kUiScales) {
+        if (s == scalePercent) {
+            return s;
+        }
+    }
+    return 100;
+}
+
+} // namespace
+
+CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, int scalePercent)
+    : CView(size), editor(editor), scale(knownScale(scalePercent)),
+      buffer(toPixels(size.width(), scale), toPixels(size.height(), scale))
 {
     if (systemWindow != nullptr) {
         window = PlatformWindow::create(systemWindow, buffer, *this);
@@ -75,6 +91,20 @@ CFrame::~CFrame()
         view->removed(this);
         view->forget();
     }
+}
+
+void CFrame::setScale(int scalePercent)
+{
+    const int next = knownScale(scalePercent);
+    if (next == scale) {
+        return;
+    }
+    scale = next;
+    buffer = FrameBuffer(toPixels(size.width(), scale), toPixels(size.height(), scale));
+    if (window != nullptr) {
+        window->resized();
+    }
+    setDirty();
 }
 
 bool CFrame::addView(CView* view)
@@ -166,7 +196,7 @@ void CFrame::draw(CDrawContext* context)
     if (context == nullptr) {
         return;
     }
-    const CRect all = buffer.bounds();
+    const CRect all = logicalBounds();
     if (background == nullptr || background->getWidth() < all.width() || background->getHeight() < all.height()) {
         context->setFillColor(kWhiteCColor);
         context->fillRect(all);
@@ -201,8 +231,8 @@ void CFrame::drawArea(CDrawContext& context, const CRect& area)
 
 CRect CFrame::drawDirty()
 {
-    CDrawContext context(buffer);
-    const CRect all = buffer.bounds();
+    CDrawContext context(buffer, scale);
+    const CRect all = logicalBounds();
     // Every mark is taken before anything is drawn, so a value pushed meanwhile marks its
     // control again for the next round.
     if (takeDirty()) {
@@ -260,7 +290,7 @@ CRect CFrame::drawDirty()
 void CFrame::present(const CRect& area)
 {
     if (window != nullptr && !area.isEmpty()) {
-        window->present(area);
+        window->present(toPixels(area, scale));
     }
 }
 
@@ -378,22 +408,32 @@ bool CFrame::onWheel(const CPoint& where, float distance, const CButtonState& bu
 
 void CFrame::windowMouseDown(CPoint where, CButtonState buttons)
 {
-    onMouseDown(where, buttons);
+    CPoint logical = toLogical(where, scale);
+    onMouseDown(logical, buttons);
 }
 
 void CFrame::windowMouseUp(CPoint where, CButtonState buttons)
 {
-    onMouseUp(where, buttons);
+    CPoint logical = toLogical(where, scale);
+    onMouseUp(logical, buttons);
 }
 
 void CFrame::windowMouseMoved(CPoint where, CButtonState buttons)
 {
-    onMouseMoved(where, buttons);
+    CPoint logical = toLogical(where, scale);
+    onMouseMoved(logical, buttons);
 }
 
 void CFrame::windowWheel(CPoint where, float distance, CButtonState buttons)
 {
-    onWheel(where, distance, buttons);
+    onWheel(toLogical(where, scale), distance, buttons);
+}
+
+void CFrame::windowScaleChanged(double factor)
+{
+    if (systemScaleListener) {
+        systemScaleListener(factor);
+    }
 }
 
 void CFrame::windowTimer()

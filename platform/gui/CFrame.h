@@ -7,9 +7,16 @@
 // when the frame itself is marked; then what changed reaches the screen. While a modal view
 // is set, only it is drawn and only it receives presses; the views beneath catch up when it
 // goes.
+//
+// The frame, its views and every mouse position are in the window's logical pixels; the
+// frame buffer and the system window have them times the scale (UiScale.h). Pointer
+// positions from the window are divided by the scale before any view sees them, so that a
+// drag moves a control as far at 200 % as at 100 %.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/CView.h"
@@ -23,7 +30,7 @@ class CFrame : public CView, private WindowEvents
 public:
     // systemWindow: the host's window (an X11 Window id or an HWND); null makes a frame with
     // no window, drawn only into its buffer (snapshots, tests).
-    CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
+    CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, int scalePercent = 100);
     // Forgets every attached view and destroys the child window.
     ~CFrame() override;
     // For a frame made without a window: shows it in a top-level window of its own, titled
@@ -34,6 +41,13 @@ public:
 
     // False when a parent window was given but no child window could be made in it.
     bool hasWindow() const { return window != nullptr; }
+    int getScale() const { return scale; }
+    // Draws at another scale from now on: a new buffer, the system window resized to it
+    // (whoever holds the parent sizes that), everything redrawn at the next idle.
+    void setScale(int scalePercent);
+    // Told when the system's scale for the window changes (1.0 is 96 DPI): the editor's to
+    // decide whether it follows.
+    void setSystemScaleListener(std::function<void(double)> listener) { systemScaleListener = std::move(listener); }
     PlatformWindow* getPlatformWindow() const { return window.get(); }
     AEffGUIEditor* getEditor() const { return editor; }
 
@@ -62,7 +76,8 @@ public:
 
     // Pumps the window's pending events, redraws what is marked, presents it.
     void idle();
-    // Redraws what is marked into the buffer only; answers the area drawn (empty if none).
+    // Redraws what is marked into the buffer only; answers the area drawn (empty if none),
+    // in logical pixels.
     CRect drawDirty();
 
     FrameBuffer& getFrameBuffer() { return buffer; }
@@ -89,11 +104,15 @@ private:
     void windowMouseMoved(CPoint where, CButtonState buttons) override;
     void windowWheel(CPoint where, float distance, CButtonState buttons) override;
     void windowTimer() override;
+    void windowScaleChanged(double factor) override;
 
+    CRect logicalBounds() const { return {0, 0, size.width(), size.height()}; }
     void drawArea(CDrawContext& context, const CRect& area);
     void present(const CRect& area);
 
     AEffGUIEditor* editor = nullptr;
+    int scale = 100;
+    std::function<void(double)> systemScaleListener;
     FrameBuffer buffer;
     std::vector<CView*> views;
     CView* modalView = nullptr;

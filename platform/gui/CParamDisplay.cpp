@@ -22,8 +22,8 @@ void CParamDisplay::getDisplayText(char* text) const
         text[kParamDisplayTextSize - 1] = '\0';
         return;
     }
-    // "%2.2f": the width of 2 never pads, since two decimals already give four characters.
-    formatFixed(getValue(), 2, text, kParamDisplayTextSize);
+    // "%2.2f" (the width of 2 never pads) where it fits the box with a margin, else shorter.
+    formatToFit(getValue(), size.width() - 2 * kParamDisplayMargin, text, kParamDisplayTextSize);
 }
 
 void CParamDisplay::draw(CDrawContext* context)

@@ -1,11 +1,14 @@
 // Shows its value as text on a filled box: centred by default, in the small font. The text
-// is "%2.2f" of the value, or what the installed text function writes (at most
-// kParamDisplayTextSize bytes with the terminating zero).
+// is "%2.2f" of the value where that fits the box, a shorter form of it where not
+// (formatToFit), or what the installed text function writes (at most kParamDisplayTextSize
+// bytes with the terminating zero).
 #pragma once
 
 #include "platform/gui/CControl.h"
 
 constexpr int kParamDisplayTextSize = 256;
+// Pixels kept clear left and right of the text.
+constexpr int kParamDisplayMargin = 2;
 
 using CParamDisplayConvert = void (*)(float value, char* text);
 

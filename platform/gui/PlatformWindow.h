@@ -21,6 +21,9 @@ public:
     // A system timer (about 30 Hz) for windows whose host may stop its idle calls while it
     // runs a modal loop: the frame redraws what is marked.
     virtual void windowTimer() = 0;
+    // The system's scale for the window changed (Windows: the window moved to a monitor of
+    // another DPI); factor 1.0 is 96 DPI.
+    virtual void windowScaleChanged(double factor) = 0;
 
 protected:
     ~WindowEvents() = default;
@@ -39,6 +42,12 @@ public:
     static std::unique_ptr<PlatformWindow> createTopLevel(const char* title, const FrameBuffer& pixels,
                                                           WindowEvents& events);
 
+    // The scale the system asks of a window in parent (null: of a window about to be made),
+    // 1.0 for 96 DPI; 0 when the system says none. X11: the server's Xft.dpi resource.
+    // Windows: the window's DPI, only where the host's thread is DPI-aware (the plug-in never
+    // changes the process's DPI mode; an unaware host's windows are scaled by the system).
+    static double systemScale(void* parent);
+
     // Destroys the window and whatever it holds of the system's (its display connection on
     // X11), leaving nothing behind.
     virtual ~PlatformWindow() = default;
@@ -48,6 +57,8 @@ public:
     virtual void pumpEvents() = 0;
     // Copies this area of the buffer to the screen.
     virtual void present(const CRect& area) = 0;
+    // The buffer has a new size: the window takes it (its parent is the host's to size).
+    virtual void resized() = 0;
     // The child window's own handle (Window id or HWND), for tests.
     virtual void* nativeHandle() const = 0;
     // A top-level window whose close button was pressed (seen by pumpEvents).

@@ -1,5 +1,5 @@
 // The glyphs of the toolkit's small font (kNormalFontSmall: Liberation Sans, which has
-// Arial's metrics, at 11 pixels), pre-rendered with anti-aliasing by the resource
+// Arial's metrics, at 11 pixels times the window's scale), pre-rendered with anti-aliasing by the resource
 // generator and compiled into the module, so that no font library is loaded at run time.
 #pragma once
 
@@ -29,5 +29,6 @@ struct SmallFontData
 constexpr int kSmallFontFirstChar = 32;
 constexpr int kSmallFontLastChar = 126;
 
+// The font drawn for a scale of the window (UiScale.h); the 100 % font for any other.
 // Defined by the generated font table in resources/.
-const SmallFontData& smallFontData();
+const SmallFontData& smallFontData(int scalePercent = 100);

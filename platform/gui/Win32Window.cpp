@@ -20,6 +20,9 @@
 namespace {
 
 constexpr UINT_PTR kRedrawTimer = 1;
+// Sent to a child window (of a per-monitor DPI-aware host) after its top-level window moved
+// to a monitor of another DPI; named here for headers that predate it.
+constexpr UINT kDpiChangedAfterParent = 0x02E3;
 constexpr UINT kRedrawMilliseconds = 33; // about 30 Hz
 
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -122,6 +125,73 @@ CPoint clientPoint(LPARAM lParam)
     return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
 }
 
+// The DPI calls of Windows 10, looked up at run time: the module also loads on systems
+// without them, where a DPI-aware host is one that called SetProcessDPIAware.
+struct DpiCalls
+{
+    using Context = HANDLE;
+    Context(WINAPI* threadContext)() = nullptr;
+    Context(WINAPI* windowContext)(HWND) = nullptr;
+    int(WINAPI* awareness)(Context) = nullptr;
+    UINT(WINAPI* windowDpi)(HWND) = nullptr;
+    UINT(WINAPI* systemDpi)() = nullptr;
+
+    DpiCalls()
+    {
+        HMODULE user = GetModuleHandleW(L"user32.dll");
+        if (user == nullptr) {
+            return;
+        }
+        load(user, "GetThreadDpiAwarenessContext", threadContext);
+        load(user, "GetWindowDpiAwarenessContext", windowContext);
+        load(user, "GetAwarenessFromDpiAwarenessContext", awareness);
+        load(user, "GetDpiForWindow", windowDpi);
+        load(user, "GetDpiForSystem", systemDpi);
+    }
+
+    template <typename Function>
+    static void load(HMODULE module, const char* name, Function& function)
+    {
+        function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    }
+
+    bool complete() const
+    {
+        return threadContext != nullptr && windowContext != nullptr && awareness != nullptr &&
+               windowDpi != nullptr && systemDpi != nullptr;
+    }
+};
+
+const DpiCalls& dpiCalls()
+{
+    static const DpiCalls calls;
+    return calls;
+}
+
+// The DPI of a window (or, for null, of the windows the calling thread makes), as the system
+// reports it to a DPI-aware caller; 0 where the caller is unaware, and the system scales its
+// windows itself.
+UINT awareDpi(HWND window)
+{
+    const DpiCalls& calls = dpiCalls();
+    if (calls.complete()) {
+        const DpiCalls::Context context = window != nullptr ? calls.windowContext(window) : calls.threadContext();
+        if (context == nullptr || calls.awareness(context) <= 0) { // -1 invalid, 0 unaware
+            return 0;
+        }
+        return window != nullptr ? calls.windowDpi(window) : calls.systemDpi();
+    }
+    if (!IsProcessDPIAware()) {
+        return 0;
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen != nullptr) {
+        ReleaseDC(nullptr, screen);
+    }
+    return dpi > 0 ? static_cast<UINT>(dpi) : 0;
+}
+
 class Win32Window final : public PlatformWindow
 {
 public:
@@ -131,6 +201,7 @@ public:
     bool open(HWND parent);
     void pumpEvents() override {}
     void present(const CRect& area) override;
+    void resized() override;
     void* nativeHandle() const override { return window; }
 
     LRESULT handle(HWND from, UINT message, WPARAM wParam, LPARAM lParam);
@@ -194,6 +265,15 @@ void Win32Window::present(const CRect& area)
     const RECT r{part.left, part.top, part.right, part.bottom};
     InvalidateRect(window, &r, FALSE);
     UpdateWindow(window);
+}
+
+void Win32Window::resized()
+{
+    if (window != nullptr) {
+        SetWindowPos(window, nullptr, 0, 0, pixels.width(), pixels.height(),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        InvalidateRect(window, nullptr, FALSE);
+    }
 }
 
 void Win32Window::paint()
@@ -305,6 +385,11 @@ LRESULT Win32Window::handle(HWND from, UINT message, WPARAM wParam, LPARAM lPara
         events.windowWheel(CPoint(where.x, where.y), notches, keyState(GET_KEYSTATE_WPARAM(wParam)));
         return 0;
     }
+    case kDpiChangedAfterParent:
+        if (const UINT dpi = awareDpi(from); dpi != 0) {
+            events.windowScaleChanged(static_cast<double>(dpi) / 96.0);
+        }
+        return 0;
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != window && held != 0) {
             dragEnded();
@@ -338,6 +423,12 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 } // namespace
+
+double PlatformWindow::systemScale(void* parent)
+{
+    const UINT dpi = awareDpi(static_cast<HWND>(parent));
+    return dpi != 0 ? static_cast<double>(dpi) / 96.0 : 0.0;
+}
 
 std::unique_ptr<PlatformWindow> PlatformWindow::createTopLevel(const char* /*title*/, const FrameBuffer& /*pixels*/,
                                                                WindowEvents& /*events*/)

@@ -16,6 +16,7 @@
 
 #include "platform/gui/FrameBuffer.h"
 #include "platform/gui/PlatformWindow.h"
+#include "platform/gui/XftDpi.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -126,10 +127,13 @@ public:
     bool open(Window parent, const char* title = nullptr);
     void pumpEvents() override;
     void present(const CRect& area) override;
+    void resized() override;
     void* nativeHandle() const override { return reinterpret_cast<void*>(window); }
     bool closeRequested() const override { return closeAsked; }
 
 private:
+    void setSizeHints();
+    void releaseImage();
     bool chooseVisual(const XWindowAttributes& parentAttributes);
     bool createImage();
     void createSharedImage();
@@ -193,14 +197,7 @@ bool X11Window::open(Window parent, const char* title)
     window = XCreateWindow(display, parent, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
                            24, InputOutput, visual, mask, &attributes);
 
-    // The host sizes its window by these; the editor keeps one size.
-    if (XSizeHints* hints = XAllocSizeHints()) {
-        hints->flags = PMinSize | PMaxSize;
-        hints->min_width = hints->max_width = width;
-        hints->min_height = hints->max_height = height;
-        XSetWMNormalHints(display, window, hints);
-        XFree(hints);
-    }
+    setSizeHints();
 
     if (title != nullptr) {
         XStoreName(display, window, title);
@@ -220,6 +217,44 @@ bool X11Window::open(Window parent, const char* title)
     }
     shown = true;
     return true;
+}
+
+// The host sizes its window by these; the editor keeps one size at each scale.
+void X11Window::setSizeHints()
+{
+    if (XSizeHints* hints = XAllocSizeHints()) {
+        hints->flags = PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = pixels.width();
+        hints->min_height = hints->max_height = pixels.height();
+        XSetWMNormalHints(display, window, hints);
+        XFree(hints);
+    }
+}
+
+void X11Window::resized()
+{
+    ErrorTrap trap(errors);
+    if (!shown || destroyed) {
+        return;
+    }
+    releaseImage();
+    setSizeHints();
+    XResizeWindow(display, window, static_cast<unsigned>(pixels.width()), static_cast<unsigned>(pixels.height()));
+    XSync(display, False);
+    shown = createImage();
+}
+
+void X11Window::releaseImage()
+{
+    if (shared) {
+        XShmDetach(display, &segment);
+        XSync(display, False); // the server lets go of the segment before we do
+        releaseSharedImage();
+    } else if (image != nullptr) {
+        image->data = nullptr; // the buffer is not ours
+        XDestroyImage(image);
+        image = nullptr;
+    }
 }
 
 bool X11Window::chooseVisual(const XWindowAttributes& parentAttributes)
@@ -322,14 +357,7 @@ X11Window::~X11Window()
             // we have not been told yet.
             XDestroyWindow(display, window);
         }
-        if (shared) {
-            XShmDetach(display, &segment);
-            XSync(display, False); // the server lets go of the segment before we do
-            releaseSharedImage();
-        } else if (image != nullptr) {
-            image->data = nullptr; // the buffer is not ours
-            XDestroyImage(image);
-        }
+        releaseImage();
         if (gc != nullptr) {
             XFreeGC(display, gc);
         }
@@ -429,6 +457,21 @@ void X11Window::dispatch(const XEvent& event, CRect& exposed)
 }
 
 } // namespace
+
+// "Xft.dpi:\t192" among the server's resources (what desktops set for a scaled screen).
+double PlatformWindow::systemScale(void* /*parent*/)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return 0.0;
+    }
+    double factor = 0.0;
+    if (const char* resources = XResourceManagerString(display)) {
+        factor = xftDpiScale(resources);
+    }
+    XCloseDisplay(display);
+    return factor;
+}
 
 std::unique_ptr<PlatformWindow> PlatformWindow::createTopLevel(const char* title, const FrameBuffer& pixels,
                                                                WindowEvents& events)

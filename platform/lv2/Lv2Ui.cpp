@@ -5,6 +5,10 @@
 #include <memory>
 #include <new>
 
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
 #include "platform/lv2/Lv2Controls.h"
 
 namespace {
@@ -22,6 +26,8 @@ public:
     int idle();
     int show();
     int hide();
+    // ui:scaleFactor among options (the host's, at instantiation or later), for the window.
+    void takeOptions(const LV2_Options_Option* options);
 
 private:
     explicit Lv2Ui(const Lv2UiInfo& info) : info(info) {}
@@ -35,6 +41,7 @@ private:
     void gesture(VstInt32 index, bool grabbed) override;
     bool stepAllowed(VstInt32 command) override;
     void stepTaken(VstInt32 command) override;
+    bool windowResized(int width, int height) override;
     // After a range moved: the new position of the parameter's unchanged value, to its port.
     void followRange(VstInt32 parameter);
     void write(std::uint32_t port, float value);
@@ -56,6 +63,8 @@ private:
     void* parent = nullptr;
     const LV2UI_Resize* resize = nullptr;
     const LV2UI_Touch* touch = nullptr;
+    LV2_URID scaleFactorKey = 0; // 0 without the host's urid:map
+    LV2_URID floatType = 0;
     bool windowOpen = false;
     bool ownWindow = false; // the top-level window show() made
 };
@@ -97,6 +106,18 @@ bool Lv2Ui::start(const LV2_Feature* const* features)
             resize = static_cast<const LV2UI_Resize*>((*f)->data);
         } else if (std::strcmp((*f)->URI, LV2_UI__touch) == 0) {
             touch = static_cast<const LV2UI_Touch*>((*f)->data);
+        } else if (std::strcmp((*f)->URI, LV2_URID__map) == 0 && (*f)->data != nullptr) {
+            const auto* map = static_cast<const LV2_URID_Map*>((*f)->data);
+            if (map->map != nullptr) {
+                scaleFactorKey = map->map(map->handle, LV2_UI__scaleFactor);
+                floatType = map->map(map->handle, LV2_ATOM__Float);
+            }
+        }
+    }
+    const LV2_Options_Option* options = nullptr;
+    for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f) {
+        if ((*f)->URI != nullptr && std::strcmp((*f)->URI, LV2_OPTIONS__options) == 0) {
+            options = static_cast<const LV2_Options_Option*>((*f)->data);
         }
     }
 
@@ -111,6 +132,7 @@ bool Lv2Ui::start(const LV2_Feature* const* features)
     if (!instrument || !controls.start(*info.plugin, *instrument)) {
         return false;
     }
+    takeOptions(options); // before the window's size is asked
     // Until the host says otherwise, the ports hold what the fresh instrument holds.
     for (std::uint32_t p = 0; p < count; ++p) {
         if (isControl(info.plugin->ports[p].role)) {
@@ -201,6 +223,27 @@ int Lv2Ui::hide()
         closeWindow();
     }
     return 0;
+}
+
+void Lv2Ui::takeOptions(const LV2_Options_Option* options)
+{
+    for (const LV2_Options_Option* o = options; o != nullptr && o->key != 0; ++o) {
+        if (scaleFactorKey != 0 && o->key == scaleFactorKey && o->type == floatType && o->size == sizeof(float) &&
+            o->value != nullptr) {
+            float factor = 0.0f;
+            std::memcpy(&factor, o->value, sizeof factor);
+            instrument->setWindowScale(factor);
+        }
+    }
+}
+
+// A window of the UI's own follows by itself; the host's window through ui:resize.
+bool Lv2Ui::windowResized(int width, int height)
+{
+    if (ownWindow || resize == nullptr || resize->ui_resize == nullptr) {
+        return ownWindow;
+    }
+    return resize->ui_resize(resize->handle, width, height) == 0;
 }
 
 void Lv2Ui::automated(VstInt32 index, float value)
@@ -359,8 +402,21 @@ int hide(LV2UI_Handle ui)
     return static_cast<Lv2Ui*>(ui)->hide();
 }
 
+// Options the host sets later: ui:scaleFactor when the window moves to another screen.
+uint32_t getOptions(LV2_Handle /*ui*/, LV2_Options_Option* /*options*/)
+{
+    return LV2_OPTIONS_ERR_UNKNOWN;
+}
+
+uint32_t setOptions(LV2_Handle ui, const LV2_Options_Option* options)
+{
+    static_cast<Lv2Ui*>(ui)->takeOptions(options);
+    return LV2_OPTIONS_SUCCESS;
+}
+
 const LV2UI_Idle_Interface kIdleInterface{idle};
 const LV2UI_Show_Interface kShowInterface{show, hide};
+const LV2_Options_Interface kOptionsInterface{getOptions, setOptions};
 
 const void* extensionData(const char* uri)
 {
@@ -372,6 +428,9 @@ const void* extensionData(const char* uri)
     }
     if (std::strcmp(uri, LV2_UI__showInterface) == 0) {
         return &kShowInterface;
+    }
+    if (std::strcmp(uri, LV2_OPTIONS__interface) == 0) {
+        return &kOptionsInterface;
     }
     return nullptr;
 }

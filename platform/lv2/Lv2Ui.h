@@ -33,6 +33,8 @@ public:
     virtual bool stepAllowed(VstInt32 command) = 0;
     // After the window took a Steps command (the quantity moved).
     virtual void stepTaken(VstInt32 command) = 0;
+    // The open window's scale changed: it has this size now (the host's window must follow).
+    virtual bool windowResized(int width, int height) = 0;
 
 protected:
     ~Lv2UiHost() = default;
@@ -45,8 +47,11 @@ class Lv2UiInstrument : public Lv2Instrument
 public:
     virtual ~Lv2UiInstrument() = default;
 
+    // At the window's scale.
     virtual int windowWidth() const = 0;
     virtual int windowHeight() const = 0;
+    // The host's ui:scaleFactor (1.0 = 100 %), before the window opens or while it is open.
+    virtual void setWindowScale(float factor) = 0;
     // In the host's window parent or, with none, a top-level window of its own with this
     // title. False when it cannot be made.
     virtual bool openWindow(void* parent, const char* title) = 0;

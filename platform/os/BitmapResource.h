@@ -14,3 +14,10 @@ struct BitmapResourceBytes
 
 // Empty (null data) when the module holds no bitmap of that id.
 BitmapResourceBytes findBitmapResource(int id);
+
+// The id of a bitmap's picture drawn for a scale of the window (100, 150 or 200 percent):
+// the id itself at 100 %, plus 500 at 150 % and plus 1000 at 200 % (1008, 1508, 2008).
+constexpr int bitmapResourceIdAt(int id, int scalePercent)
+{
+    return id + (scalePercent - 100) * 10;
+}

@@ -25,6 +25,8 @@ public:
     virtual VstInt32 onKeyUp(VstKeyCode& /*keyCode*/) { return -1; }
     virtual bool setKnobMode(VstInt32 /*mode*/) { return false; }
     virtual bool onWheel(float /*distance*/) { return false; }
+    // The host's scale for the window (1.0 = 100 %), open or not; true when taken.
+    virtual bool setScaleFactor(float /*factor*/) { return false; }
 
     AudioEffect* getEffect() { return effect; }
     void* getSystemWindow() { return systemWindow; }

@@ -203,6 +203,11 @@ void AudioEffect::setParameterAutomated(VstInt32 index, float value)
     callHost(audioMasterAutomate, index, 0, nullptr, value);
 }
 
+bool AudioEffect::sizeWindow(VstInt32 width, VstInt32 height)
+{
+    return callHost(audioMasterSizeWindow, width, height) != 0;
+}
+
 bool AudioEffect::beginEdit(VstInt32 index)
 {
     return callHost(audioMasterBeginEdit, index) != 0;

@@ -78,6 +78,9 @@ public:
 
     // The host's protocol version (audioMasterVersion); 0 without a host or for an unusable one.
     VstInt32 getMasterVersion();
+    // Asks the host to give the editor's window this size (audioMasterSizeWindow); true
+    // when it did.
+    bool sizeWindow(VstInt32 width, VstInt32 height);
 
 protected:
     // Calls the host; answers 0 when there is no host callback.

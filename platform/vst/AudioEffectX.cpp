@@ -38,6 +38,9 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
     case effGetVendorVersion:
         return getVendorVersion();
     case effVendorSpecific:
+        if (index == kWindowScaleIndex && value == kWindowScaleValue) {
+            return editor != nullptr && editor->setScaleFactor(opt) ? 1 : 0;
+        }
         return vendorSpecific(index, value, ptr, opt);
     case effCanDo: {
         char empty[1] = {'\0'};

@@ -58,4 +58,5 @@ public:
 
     // Asks the host for MIDI events (audioMasterWantMidi with value filter).
     bool wantEvents(VstInt32 filter = 1);
+
 };

@@ -42,6 +42,10 @@ constexpr VstInt32 fourCharCode(const char (&code)[5])
 }
 
 constexpr VstInt32 kEffectMagic = fourCharCode("VstP");
+// effVendorSpecific with this index and value carries the host's scale for the editor's
+// window in opt (1.0 = 100 %), for plug-ins that answer canDo("supportsViewDpiScaling").
+constexpr VstInt32 kWindowScaleIndex = fourCharCode("PreS");
+constexpr VstIntPtr kWindowScaleValue = fourCharCode("AeCs");
 
 struct AEffect
 {

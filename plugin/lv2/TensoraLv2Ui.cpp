@@ -9,6 +9,7 @@
 #include "control/ParameterTable.h"
 #include "editor/StringSynthEditor.h"
 #include "platform/gui/CFrame.h"
+#include "platform/gui/UiScale.h"
 #include "platform/lv2/Lv2Ui.h"
 #include "plugin/lv2/TensoraPorts.h"
 
@@ -47,8 +48,9 @@ public:
     }
 
     // Lv2UiInstrument: the window.
-    int windowWidth() const override { return EditorLayout::kWidth; }
-    int windowHeight() const override { return EditorLayout::kHeight; }
+    int windowWidth() const override { return toPixels(EditorLayout::kWidth, editor.getScale()); }
+    int windowHeight() const override { return toPixels(EditorLayout::kHeight, editor.getScale()); }
+    void setWindowScale(float factor) override { editor.setScaleFactor(factor); }
     bool openWindow(void* parent, const char* title) override
     {
         return parent != nullptr ? editor.open(parent) : editor.openTopLevel(title);
@@ -98,6 +100,7 @@ private:
     {
         std::memcpy(text, state.programs[state.curProgram].name, kProgramNameSize);
     }
+    bool resizeWindow(int width, int height) override { return host.windowResized(width, height); }
 
     void tell(const EditorPushes& pushes)
     {

@@ -189,6 +189,7 @@ std::string pluginTurtle()
 std::string manifestTurtle()
 {
     std::string out = R"ttl(@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .
+@prefix opts: <http://lv2plug.in/ns/ext/options#> .
 @prefix pset: <http://lv2plug.in/ns/ext/presets#> .
 @prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .
 @prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .
@@ -202,13 +203,15 @@ std::string manifestTurtle()
 
 # The instrument's window, a binary of its own that reaches the plug-in only through its
 # ports. It lives in the host's window (ui:parent) or, without one, in a window of its own
-# shown with ui:showInterface; the host's idle calls keep it going.
+# shown with ui:showInterface; the host's idle calls keep it going. It is drawn at the host's
+# ui:scaleFactor (100, 150 or 200 %), which may change while it shows.
 <urn:veldrake:tensora:ui>
     a ui:X11UI ;
     ui:binary <Tensora_lv2ui.so> ;
     lv2:requiredFeature ui:idleInterface ;
-    lv2:optionalFeature ui:parent , ui:resize , ui:touch ;
-    lv2:extensionData ui:idleInterface , ui:showInterface .
+    lv2:optionalFeature ui:parent , ui:resize , ui:touch , opts:options , <http://lv2plug.in/ns/ext/urid#map> ;
+    opts:supportedOption ui:scaleFactor ;
+    lv2:extensionData ui:idleInterface , ui:showInterface , opts:interface .
 )ttl";
     for (std::int32_t p = 0; p < kNumPrograms; ++p) {
         out += "\n<" + presetUri(p) + ">\n    a pset:Preset ;\n    lv2:appliesTo <" + kTensoraUri +

@@ -30,9 +30,9 @@ constexpr UnitRow kUnits[] = {
 
 } // namespace
 
-std::unique_ptr<Canvas> drawAboutScreen(const Typeface& type)
+std::unique_ptr<Canvas> drawAboutScreen(const Typeface& type, int scalePercent)
 {
-    auto canvas = std::make_unique<Canvas>(kWidth, kHeight);
+    auto canvas = std::make_unique<Canvas>(kWidth, kHeight, scalePercent);
     cairo_t* cr = canvas->context();
 
     // A card with a dark edge and a light inner line, so it stands off the panel beneath.

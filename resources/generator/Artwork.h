@@ -1,4 +1,5 @@
-// The editor's bitmaps, one drawing function each (named for the control that shows it).
+// The editor's bitmaps, one drawing function each (named for the control that shows it),
+// each drawn at a scale in percent (100, 150, 200) from the same logical drawing.
 #pragma once
 
 #include "resources/generator/Canvas.h"
@@ -11,12 +12,14 @@ constexpr int kKnobSize = 28;
 // The pointer sweeps 300 degrees, from lower left through the top to lower right.
 constexpr double kKnobSweepDegrees = 300;
 
-std::unique_ptr<Canvas> drawBackground(const Typeface& type);
-std::unique_ptr<Canvas> drawTypeKey();
-std::unique_ptr<Canvas> drawTypeLabels(const Typeface& type);
-std::unique_ptr<Canvas> drawSliderHandle();
-std::unique_ptr<Canvas> drawSliderTrack();
-std::unique_ptr<Canvas> drawKnob();
-std::unique_ptr<Canvas> drawAboutScreen(const Typeface& type);
-std::unique_ptr<Canvas> drawStepKey(bool pointsRight);
-std::unique_ptr<Canvas> drawPageKey(const Typeface& type);
+// labelsFit is cleared (with a message) when a label's ink leaves its box by more than a
+// pixel of the window.
+std::unique_ptr<Canvas> drawBackground(const Typeface& type, int scalePercent, bool& labelsFit);
+std::unique_ptr<Canvas> drawTypeKey(int scalePercent);
+std::unique_ptr<Canvas> drawTypeLabels(const Typeface& type, int scalePercent);
+std::unique_ptr<Canvas> drawSliderHandle(int scalePercent);
+std::unique_ptr<Canvas> drawSliderTrack(int scalePercent);
+std::unique_ptr<Canvas> drawKnob(int scalePercent);
+std::unique_ptr<Canvas> drawAboutScreen(const Typeface& type, int scalePercent);
+std::unique_ptr<Canvas> drawStepKey(bool pointsRight, int scalePercent);
+std::unique_ptr<Canvas> drawPageKey(const Typeface& type, int scalePercent);

@@ -2,6 +2,7 @@
 #include "editor/PanelLayout.h"
 #include "resources/generator/Shapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -51,26 +52,48 @@ void drawLabel(cairo_t* cr, const Typeface& type, const PanelLabel& label)
     }
     for (const auto& [text, baseline] : lines) {
         setColour(cr, 0x000000);
-        const TextRun run = type.drawCentred(cr, FaceStyle::Bold, kLabelSize, text, label.columnCentre, baseline,
-                                             kLabelTracking);
-        const double left = std::round(label.columnCentre - run.inkLeft - run.inkWidth / 2) + run.inkLeft;
-        const double right = left + run.inkWidth;
-        if (left < b.left - 1 || right > b.right + 1) {
-            std::fprintf(stderr, "note: label \"%s\" spans x %.1f..%.1f, its box %d..%d\n", text.c_str(), left, right,
-                         b.left, b.right);
+        type.drawCentred(cr, FaceStyle::Bold, kLabelSize, text, label.columnCentre, baseline, kLabelTracking);
+    }
+}
+
+// Draws the label alone and measures its ink in the picture's own pixels.
+bool labelFits(const Typeface& type, const PanelLabel& label, int scalePercent)
+{
+    Canvas alone(PanelLayout::kWidth, PanelLayout::kHeight, scalePercent);
+    drawLabel(alone.context(), type, label);
+    int left = alone.width(), top = alone.height(), right = -1, bottom = -1;
+    for (int y = 0; y < alone.height(); ++y) {
+        for (int x = 0; x < alone.width(); ++x) {
+            if (alone.pixel(x, y) != 0xFFFFFF) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
         }
     }
+    const PixelRect& b = label.box;
+    const int slack = (alone.scalePercent() + 99) / 100; // one pixel of the window, rounded up
+    if (left < alone.toPixels(b.left) - slack || right > alone.toPixels(b.right) + slack ||
+        top < alone.toPixels(b.top) - slack || bottom > alone.toPixels(b.bottom) + slack) {
+        std::fprintf(stderr, "label \"%s\" at %d %%: ink (%d, %d)-(%d, %d), its box (%d, %d)-(%d, %d)\n",
+                     label.firstLine, scalePercent, left, top, right, bottom, alone.toPixels(b.left),
+                     alone.toPixels(b.top), alone.toPixels(b.right), alone.toPixels(b.bottom));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
-std::unique_ptr<Canvas> drawBackground(const Typeface& type)
+std::unique_ptr<Canvas> drawBackground(const Typeface& type, int scalePercent, bool& labelsFit)
 {
-    auto canvas = std::make_unique<Canvas>(PanelLayout::kWidth, PanelLayout::kHeight);
+    auto canvas = std::make_unique<Canvas>(PanelLayout::kWidth, PanelLayout::kHeight, scalePercent);
     cairo_t* cr = canvas->context();
     drawRules(cr);
     for (const PanelLabel& label : PanelLayout::kLabels) {
         drawLabel(cr, type, label);
+        labelsFit = labelFits(type, label, scalePercent) && labelsFit;
     }
 
     setColour(cr, 0x000000);

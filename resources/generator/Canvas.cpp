@@ -2,14 +2,47 @@
 
 #include <cstdio>
 
-Canvas::Canvas(int width, int height)
-    : w(width), h(height), image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)),
-      cr(cairo_create(image))
+namespace {
+
+int framesOf(int frames)
+{
+    return frames > 0 ? frames : 1;
+}
+
+} // namespace
+
+Canvas::Canvas(int width, int height, int scalePercent, int frameCount)
+    : w(width * scalePercent / 100), h(framesOf(frameCount) * ((height / framesOf(frameCount)) * scalePercent / 100)),
+      percent(scalePercent), logicalWidth(width),
+      logicalFrameHeight(height / framesOf(frameCount)), cellHeight(logicalFrameHeight * scalePercent / 100),
+      image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h)), cr(cairo_create(image))
 {
     // Shapes are anti-aliased with Cairo's full-quality rasteriser, whatever its default.
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
+    // Each axis to its whole number of pixels (a 9-pixel key at 150 % is 13 wide, not 13.5).
+    if (percent != 100) {
+        cairo_scale(cr, static_cast<double>(w) / logicalWidth, static_cast<double>(cellHeight) / logicalFrameHeight);
+    }
+}
+
+void Canvas::beginFrame(int frame)
+{
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, 0, frame * cellHeight, w, cellHeight);
+    cairo_clip(cr);
+    cairo_translate(cr, 0, frame * cellHeight);
+    if (percent != 100) {
+        cairo_scale(cr, static_cast<double>(w) / logicalWidth, static_cast<double>(cellHeight) / logicalFrameHeight);
+    }
+    cairo_translate(cr, 0, -frame * logicalFrameHeight);
+}
+
+void Canvas::endFrame()
+{
+    cairo_restore(cr);
 }
 
 Canvas::~Canvas()

@@ -64,33 +64,35 @@ void drawKnobFrame(cairo_t* cr, double top, double turn)
 
 } // namespace
 
-std::unique_ptr<Canvas> drawKnob()
+std::unique_ptr<Canvas> drawKnob(int scalePercent)
 {
-    auto canvas = std::make_unique<Canvas>(kKnobSize, kKnobSize * kKnobFrames);
+    auto canvas = std::make_unique<Canvas>(kKnobSize, kKnobSize * kKnobFrames, scalePercent, kKnobFrames);
     cairo_t* cr = canvas->context();
     for (int frame = 0; frame < kKnobFrames; ++frame) {
-        cairo_save(cr);
-        cairo_rectangle(cr, 0, frame * kKnobSize, kKnobSize, kKnobSize);
-        cairo_clip(cr);
+        canvas->beginFrame(frame);
         drawKnobFrame(cr, frame * kKnobSize, frame / double(kKnobFrames - 1));
-        cairo_restore(cr);
+        canvas->endFrame();
     }
     return canvas;
 }
 
-std::unique_ptr<Canvas> drawTypeKey()
+std::unique_ptr<Canvas> drawTypeKey(int scalePercent)
 {
-    auto canvas = std::make_unique<Canvas>(30, 30);
+    auto canvas = std::make_unique<Canvas>(30, 30, scalePercent, 2);
     cairo_t* cr = canvas->context();
+    canvas->beginFrame(0);
     drawKey(cr, 0, 0, 30, 15, false, 2.5);
+    canvas->endFrame();
+    canvas->beginFrame(1);
     drawKey(cr, 0, 15, 30, 15, true, 2.5);
+    canvas->endFrame();
     return canvas;
 }
 
-std::unique_ptr<Canvas> drawTypeLabels(const Typeface& type)
+std::unique_ptr<Canvas> drawTypeLabels(const Typeface& type, int scalePercent)
 {
     static const char* const names[] = {"IMPULSE", "RECT", "SIN2", "SINC", "WAV"};
-    auto canvas = std::make_unique<Canvas>(40, 100);
+    auto canvas = std::make_unique<Canvas>(40, 100, scalePercent, 5);
     cairo_t* cr = canvas->context();
 
     // Bold at 7.5 pixels, fully hinted: capitals 6 pixels high and "IMPULSE" 36 wide, one
@@ -98,6 +100,7 @@ std::unique_ptr<Canvas> drawTypeLabels(const Typeface& type)
     constexpr double size = 7.5;
 
     for (int i = 0; i < 5; ++i) {
+        canvas->beginFrame(i);
         const double top = i * 20;
         // A read-out window: a grey bezel around black glass with white letters, like the
         // value displays; fully hinted, as small light-on-dark letters need.
@@ -111,13 +114,14 @@ std::unique_ptr<Canvas> drawTypeLabels(const Typeface& type)
         const TextRun probe = type.layout(cr, FaceStyle::Bold, size, "H", 0, CAIRO_HINT_STYLE_FULL);
         const double baseline = top + std::round(10 + probe.inkHeight / 2);
         type.drawCentred(cr, FaceStyle::Bold, size, names[i], 20, baseline, 0, CAIRO_HINT_STYLE_FULL);
+        canvas->endFrame();
     }
     return canvas;
 }
 
-std::unique_ptr<Canvas> drawSliderHandle()
+std::unique_ptr<Canvas> drawSliderHandle(int scalePercent)
 {
-    auto canvas = std::make_unique<Canvas>(22, 22);
+    auto canvas = std::make_unique<Canvas>(22, 22, scalePercent);
     cairo_t* cr = canvas->context();
     // The handle fills its square: it moves over the track, so no corner may show white.
     cairo_rectangle(cr, 0, 0, 22, 22);
@@ -148,11 +152,11 @@ std::unique_ptr<Canvas> drawSliderHandle()
     return canvas;
 }
 
-std::unique_ptr<Canvas> drawSliderTrack()
+std::unique_ptr<Canvas> drawSliderTrack(int scalePercent)
 {
     // The handle is drawn 2 pixels right of the track's left edge, so the groove runs under
     // its centre at x = 13; the handle's centre travels from y = 13 to y = 88.
-    auto canvas = std::make_unique<Canvas>(30, 100);
+    auto canvas = std::make_unique<Canvas>(30, 100, scalePercent);
     cairo_t* cr = canvas->context();
     roundedRectPath(cr, 0.5, 0.5, 25, 99, 2.5);
     setHorizontalGradient(cr, 0, 0xC4C4C4, 26, 0xD6D6D6);
@@ -184,12 +188,15 @@ std::unique_ptr<Canvas> drawSliderTrack()
     return canvas;
 }
 
-std::unique_ptr<Canvas> drawStepKey(bool pointsRight)
+std::unique_ptr<Canvas> drawStepKey(bool pointsRight, int scalePercent)
 {
-    auto canvas = std::make_unique<Canvas>(9, 30);
+    auto canvas = std::make_unique<Canvas>(9, 30, scalePercent, 2);
     cairo_t* cr = canvas->context();
-    drawKey(cr, 0, 0, 9, 15, false, 1.5);
+    canvas->beginFrame(1);
     drawKey(cr, 0, 15, 9, 15, true, 1.5);
+    canvas->endFrame();
+    canvas->beginFrame(0);
+    drawKey(cr, 0, 0, 9, 15, false, 1.5);
     // Chevron on the raised key.
     const double tip = pointsRight ? 6.2 : 2.8;
     const double tail = pointsRight ? 3.0 : 6.0;
@@ -200,15 +207,19 @@ std::unique_ptr<Canvas> drawStepKey(bool pointsRight)
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     setColour(cr, 0x1A1A1A);
     cairo_stroke(cr);
+    canvas->endFrame();
     return canvas;
 }
 
-std::unique_ptr<Canvas> drawPageKey(const Typeface& type)
+std::unique_ptr<Canvas> drawPageKey(const Typeface& type, int scalePercent)
 {
-    auto canvas = std::make_unique<Canvas>(20, 160);
+    auto canvas = std::make_unique<Canvas>(20, 160, scalePercent, 2);
     cairo_t* cr = canvas->context();
-    drawKey(cr, 0, 0, 20, 80, false, 3);
+    canvas->beginFrame(1);
     drawKey(cr, 0, 80, 20, 80, true, 3);
+    canvas->endFrame();
+    canvas->beginFrame(0);
+    drawKey(cr, 0, 0, 20, 80, false, 3);
     // The word runs downwards, its letters' tops towards the right.
     cairo_save(cr);
     cairo_translate(cr, 10, 40);
@@ -220,5 +231,6 @@ std::unique_ptr<Canvas> drawPageKey(const Typeface& type)
     setColour(cr, 0x101010);
     Typeface::draw(cr, run, x, baseline);
     cairo_restore(cr);
+    canvas->endFrame();
     return canvas;
 }

@@ -121,11 +121,15 @@ bool writeFontStrip(const std::string& path, const SmallFontAtlas& font)
 
 } // namespace
 
-bool writePreviews(const std::string& dir, const BitmapSet& bitmaps, const SmallFontAtlas& font)
+bool writePreviews(const std::string& dir, const BitmapSet& bitmaps, const SmallFontAtlas& font, int scalePercent)
 {
     bool ok = true;
+    const char* suffix = scalePercent == 150 ? "@1.5x" : scalePercent == 200 ? "@2x" : "";
     for (const auto& [id, canvas] : bitmaps) {
-        ok = canvas->writePng(dir + "/bitmap-" + std::to_string(id) + ".png") && ok;
+        ok = canvas->writePng(dir + "/bitmap-" + std::to_string(id) + suffix + ".png") && ok;
+    }
+    if (scalePercent != 100) {
+        return ok;
     }
     ok = writeFontStrip(dir, font) && ok;
 

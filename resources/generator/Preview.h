@@ -13,4 +13,6 @@
 
 using BitmapSet = std::map<int, std::unique_ptr<Canvas>>;
 
-bool writePreviews(const std::string& dir, const BitmapSet& bitmaps, const SmallFontAtlas& font);
+// At 100 percent the pictures of every bitmap, the font strips and the pages; at the other
+// scales the bitmaps alone (tensora-snapshot --ui-scale shows the pages at every scale).
+bool writePreviews(const std::string& dir, const BitmapSet& bitmaps, const SmallFontAtlas& font, int scalePercent);

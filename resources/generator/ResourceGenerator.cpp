@@ -1,8 +1,10 @@
-// Draws the editor's bitmaps and the small font's glyph table:
+// Draws the editor's bitmaps and the small font's glyph table, each at every scale the
+// window is drawn at (100, 150 and 200 percent):
 //   tensora-resource-generator [--fonts DIR] [--preview DIR] OUTPUT_DIR
-// writes OUTPUT_DIR/bitmaps/*.bmp and OUTPUT_DIR/SmallFontGlyphs.cpp (the files committed
-// in resources/), and with --preview PNG pictures of every bitmap and of the pages put
-// together. The same input gives the same bytes on every run.
+// writes OUTPUT_DIR/bitmaps/*.bmp (NAME.bmp, NAME@1.5x.bmp, NAME@2x.bmp) and
+// OUTPUT_DIR/SmallFontGlyphs.cpp (the files committed in resources/), and with --preview
+// PNG pictures of every bitmap and of the pages put together. The same input gives the same
+// bytes on every run.
 #include "resources/generator/Artwork.h"
 #include "editor/PanelLayout.h"
 #include "resources/generator/Preview.h"
@@ -23,18 +25,57 @@ struct BitmapFile
 {
     int id;
     const char* name;
-    int width;
+    int width; // at 100 percent
     int height;
+    int frames;
 };
 
-// The names Tensora.rc gives the ids.
+// The names Tensora.rc gives the ids (without the scale and the extension).
 constexpr BitmapFile kFiles[] = {
-    {1000, "background.bmp", 400, 300}, {1004, "type-key.bmp", 30, 30},
-    {1005, "type-labels.bmp", 40, 100}, {1006, "slider-handle.bmp", 22, 22},
-    {1007, "slider-track.bmp", 30, 100}, {1008, "knob.bmp", 28, 1708},
-    {1009, "about.bmp", 250, 230},      {1010, "step-double.bmp", 9, 30},
-    {1011, "step-halve.bmp", 9, 30},    {1012, "page-key.bmp", 20, 160},
+    {1000, "background", 400, 300, 1},  {1004, "type-key", 30, 30, 2},
+    {1005, "type-labels", 40, 100, 5},  {1006, "slider-handle", 22, 22, 1},
+    {1007, "slider-track", 30, 100, 1}, {1008, "knob", 28, 1708, 61},
+    {1009, "about", 250, 230, 1},       {1010, "step-double", 9, 30, 2},
+    {1011, "step-halve", 9, 30, 2},     {1012, "page-key", 20, 160, 2},
 };
+
+constexpr int kScales[] = {100, 150, 200};
+
+std::string fileName(const BitmapFile& file, int scalePercent)
+{
+    const char* suffix = scalePercent == 150 ? "@1.5x" : scalePercent == 200 ? "@2x" : "";
+    return std::string(file.name) + suffix + ".bmp";
+}
+
+// The size the toolkit expects: each side (each frame's height for a strip) times the
+// scale, rounded down to whole pixels.
+bool hasScaledSize(const BitmapFile& file, const Canvas& canvas, int scalePercent)
+{
+    const int width = file.width * scalePercent / 100;
+    const int height = file.frames * (file.height / file.frames * scalePercent / 100);
+    if (canvas.width() == width && canvas.height() == height) {
+        return true;
+    }
+    std::fprintf(stderr, "bitmap %d at %d %% is %d x %d, not %d x %d\n", file.id, scalePercent, canvas.width(),
+                 canvas.height(), width, height);
+    return false;
+}
+
+BitmapSet drawBitmaps(const Typeface& type, int scalePercent, bool& labelsFit)
+{
+    BitmapSet bitmaps;
+    bitmaps[1000] = drawBackground(type, scalePercent, labelsFit);
+    bitmaps[1004] = drawTypeKey(scalePercent);
+    bitmaps[1005] = drawTypeLabels(type, scalePercent);
+    bitmaps[1006] = drawSliderHandle(scalePercent);
+    bitmaps[1007] = drawSliderTrack(scalePercent);
+    bitmaps[1008] = drawKnob(scalePercent);
+    bitmaps[1009] = drawAboutScreen(type, scalePercent);
+    bitmaps[1010] = drawStepKey(true, scalePercent);
+    bitmaps[1011] = drawStepKey(false, scalePercent);
+    bitmaps[1012] = drawPageKey(type, scalePercent);
+    return bitmaps;
+}
 
 bool makeDirectory(const std::string& path)
 {
@@ -50,6 +91,7 @@ bool makeDirectory(const std::string& path)
 bool backgroundLeavesControlsWhite(const Canvas& background)
 {
     using namespace PanelLayout;
+    const auto px = [&](int logical) { return background.toPixels(logical); };
     std::vector<PixelRect> rects{kTypeButton, kTypeDisplay, kVolumeSlider, kPageButton};
     for (const KnobPlace& place : kKnobs) {
         rects.push_back(place.knob);
@@ -64,13 +106,14 @@ bool backgroundLeavesControlsWhite(const Canvas& background)
     }
     bool ok = true;
     for (const PixelRect& r : rects) {
-        for (int y = r.top; y < r.bottom; ++y) {
-            for (int x = r.left; x < r.right; ++x) {
+        for (int y = px(r.top); y < px(r.bottom); ++y) {
+            for (int x = px(r.left); x < px(r.right); ++x) {
                 if (background.pixel(x, y) != 0xFFFFFF) {
-                    std::fprintf(stderr, "the background draws at (%d, %d), under the control at (%d, %d)-(%d, %d)\n", x,
-                                 y, r.left, r.top, r.right, r.bottom);
+                    std::fprintf(stderr,
+                                 "the background at %d %% draws at (%d, %d), under the control at (%d, %d)-(%d, %d)\n",
+                                 background.scalePercent(), x, y, r.left, r.top, r.right, r.bottom);
                     ok = false;
-                    y = r.bottom;
+                    y = px(r.bottom);
                     break;
                 }
             }
@@ -111,43 +154,31 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    BitmapSet bitmaps;
-    bitmaps[1000] = drawBackground(type);
-    bitmaps[1004] = drawTypeKey();
-    bitmaps[1005] = drawTypeLabels(type);
-    bitmaps[1006] = drawSliderHandle();
-    bitmaps[1007] = drawSliderTrack();
-    bitmaps[1008] = drawKnob();
-    bitmaps[1009] = drawAboutScreen(type);
-    bitmaps[1010] = drawStepKey(true);
-    bitmaps[1011] = drawStepKey(false);
-    bitmaps[1012] = drawPageKey(type);
-    const SmallFontAtlas font = renderSmallFont(type);
-
-    bool ok = backgroundLeavesControlsWhite(*bitmaps[1000]);
-    for (const BitmapFile& file : kFiles) {
-        const Canvas& canvas = *bitmaps.at(file.id);
-        if (canvas.width() != file.width || canvas.height() != file.height) {
-            std::fprintf(stderr, "bitmap %d is %d x %d, not %d x %d\n", file.id, canvas.width(), canvas.height(),
-                         file.width, file.height);
-            ok = false;
+    if (!makeDirectory(output) || !makeDirectory(output + "/bitmaps") ||
+        (!preview.empty() && !makeDirectory(preview))) {
+        return 1;
+    }
+    bool ok = true;
+    std::vector<ScaledAtlas> atlases;
+    for (const int scale : kScales) {
+        bool labelsFit = true;
+        const BitmapSet bitmaps = drawBitmaps(type, scale, labelsFit);
+        bool drawn = labelsFit && backgroundLeavesControlsWhite(*bitmaps.at(1000));
+        for (const BitmapFile& file : kFiles) {
+            drawn = hasScaledSize(file, *bitmaps.at(file.id), scale) && drawn;
+        }
+        if (!drawn) {
+            return 1;
+        }
+        for (const BitmapFile& file : kFiles) {
+            ok = bitmaps.at(file.id)->writeBmp(output + "/bitmaps/" + fileName(file, scale)) && ok;
+        }
+        atlases.push_back({scale, renderSmallFont(type, scale)});
+        if (!preview.empty()) {
+            ok = writePreviews(preview, bitmaps, atlases.back().atlas, scale) && ok;
         }
     }
-    if (!ok) {
-        return 1;
-    }
-
-    if (!makeDirectory(output) || !makeDirectory(output + "/bitmaps")) {
-        return 1;
-    }
-    for (const BitmapFile& file : kFiles) {
-        ok = bitmaps.at(file.id)->writeBmp(output + "/bitmaps/" + file.name) && ok;
-    }
-    const std::string source = smallFontSource(font);
+    const std::string source = smallFontSource(atlases);
     ok = writeFileBytes(output + "/SmallFontGlyphs.cpp", std::vector<std::uint8_t>(source.begin(), source.end())) && ok;
-
-    if (!preview.empty()) {
-        ok = makeDirectory(preview) && writePreviews(preview, bitmaps, font) && ok;
-    }
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
-// The toolkit's small font: Liberation Sans at 11 pixels, characters 32 to 126 rendered
-// with grey anti-aliasing into one coverage atlas, with each glyph's metrics.
+// The toolkit's small font: Liberation Sans at 11 pixels times the window's scale,
+// characters 32 to 126 rendered with grey anti-aliasing into one coverage atlas per scale,
+// with each glyph's metrics.
 #pragma once
 
 #include "resources/generator/Typeface.h"
@@ -33,7 +34,14 @@ constexpr double kSmallFontPixels = 11;
 constexpr int kSmallFontFirst = 32;
 constexpr int kSmallFontLast = 126;
 
-SmallFontAtlas renderSmallFont(const Typeface& type);
+SmallFontAtlas renderSmallFont(const Typeface& type, int scalePercent = 100);
 
-// The C++ source that defines smallFontData() with this atlas.
-std::string smallFontSource(const SmallFontAtlas& atlas);
+struct ScaledAtlas
+{
+    int scalePercent;
+    SmallFontAtlas atlas;
+};
+
+// The C++ source that defines smallFontData(scalePercent) with these atlases (the first
+// one at 100 percent).
+std::string smallFontSource(const std::vector<ScaledAtlas>& atlases);

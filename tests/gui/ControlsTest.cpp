@@ -490,7 +490,10 @@ TEST_F(ControlsTest, DisplayTextIsTwoDecimalsOrItsTextFunction)
         float value;
         const char* text;
     } cases[] = {{5.4f, "5.40"}, {1140.0f, "1140.00"}, {60.97f, "60.97"}, {0.0f, "0.00"},
-                 {0.005f, "0.00"}, {0.125f, "0.12"}, {-0.25f, "-0.25"}, {0.17f, "0.17"}, {1e12f, "999999995904.00"}};
+                 {0.125f, "0.12"}, {-0.25f, "-0.25"}, {0.17f, "0.17"},
+                 // Not 0.00, which hides the value; too long for the box with its decimals
+                 // (in the fake font), whole.
+                 {0.005f, "5.00e-3"}, {1e12f, "999999995904"}};
     for (const auto& c : cases) {
         display->setValue(c.value);
         display->getDisplayText(text);

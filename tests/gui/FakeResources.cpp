@@ -159,7 +159,7 @@ BitmapResourceBytes findBitmapResource(int id)
     return {it->second.data(), it->second.size()};
 }
 
-const SmallFontData& smallFontData()
+const SmallFontData& smallFontData(int /*scalePercent*/)
 {
     return fake::fontTables().data;
 }

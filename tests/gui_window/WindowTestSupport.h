@@ -60,6 +60,7 @@ public:
         add({WindowEvent::Wheel, where, buttons, distance});
     }
     void windowTimer() override { ++timers; }
+    void windowScaleChanged(double /*factor*/) override {}
 
     const std::vector<WindowEvent>& recorded() const { return seen; }
     int count(WindowEvent::Kind kind) const

@@ -1,7 +1,8 @@
 // Waits until some window on the X server of DISPLAY shows the instrument's window as it
 // looks with a program just selected, pixel for pixel (the editor drawn in memory here), and
 // writes what the screen then shows to a PNG for a person to look at:
-//   tensora_find_editor_window SCREEN.png [PROGRAM [SECONDS]]
+//   tensora_find_editor_window SCREEN.png [PROGRAM [SECONDS [SCALE]]]
+// SCALE is the window's scale factor (1, 1.5 or 2; default 1).
 // Exits 0 when found (printing the window's id), 1 when not within SECONDS (default 20).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -97,15 +98,19 @@ bool writeScreen(Display* display, const std::string& path)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s SCREEN.png [PROGRAM [SECONDS]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s SCREEN.png [PROGRAM [SECONDS [SCALE]]]\n", argv[0]);
         return 2;
     }
     const int program = argc > 2 ? std::atoi(argv[2]) : 0;
     const int seconds = argc > 3 ? std::atoi(argv[3]) : 20;
+    const float scale = argc > 4 ? static_cast<float>(std::atof(argv[4])) : 1.0f;
 
     StringSynth synth(quietHost);
     auto* editor = static_cast<StringSynthEditor*>(synth.getEditor());
     synth.setProgram(program);
+    if (editor != nullptr) {
+        editor->setScaleFactor(scale);
+    }
     if (editor == nullptr || !editor->openWithoutWindow()) {
         std::fprintf(stderr, "the editor does not open in memory\n");
         return 2;
@@ -136,10 +141,11 @@ int main(int argc, char** argv)
     const bool written = writeScreen(display, argv[1]);
     XCloseDisplay(display);
     if (found == 0) {
-        std::printf("no window shows the instrument's window of program %d\n", program);
+        std::printf("no window shows the instrument's window of program %d at %g times\n", program,
+                    static_cast<double>(scale));
         return 1;
     }
-    std::printf("window 0x%lx shows the instrument's window of program %d%s\n", found, program,
-                written ? "" : " (the screen could not be written)");
+    std::printf("window 0x%lx shows the instrument's window of program %d at %g times%s\n", found, program,
+                static_cast<double>(scale), written ? "" : " (the screen could not be written)");
     return 0;
 }

@@ -44,8 +44,10 @@ CPoint centre(const CRect& r)
 class ReferenceWindow
 {
 public:
-    ReferenceWindow() : synth(quietHost), editor(static_cast<StringSynthEditor*>(synth.getEditor()))
+    explicit ReferenceWindow(float scaleFactor = 1.0f)
+        : synth(quietHost), editor(static_cast<StringSynthEditor*>(synth.getEditor()))
     {
+        editor->setScaleFactor(scaleFactor);
         opened = editor->openWithoutWindow();
         editor->idle();
     }
@@ -451,6 +453,47 @@ TEST_F(Lv2UiTest, OpenedAndClosedManyTimesLeavesNothingBehind)
     EXPECT_EQ(host.childrenOf(DefaultRootWindow(host.x())).size(), topLevels);
     EXPECT_EQ(openDescriptors(), descriptors);
     EXPECT_EQ(ownSharedSegments(), segments);
+}
+
+// The host's ui:scaleFactor of 2: the window asks for 800 x 600, shows what the editor at
+// 200 % shows, and a click at doubled coordinates does what it does at 100 %.
+TEST_F(Lv2UiTest, AScaleFactorOfTwoDrawsItAtTwiceTheSize)
+{
+    host.scaleFactor = 2.0f;
+    const Window window = open();
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(host.resizedWidth, 800);
+    EXPECT_EQ(host.resizedHeight, 600);
+    ReferenceWindow doubled(2.0f);
+    ASSERT_TRUE(doubled.isOpen());
+    EXPECT_TRUE(host.shows(window, doubled.pixels(), {0, 0, 800, 600}));
+
+    const CPoint key = centre(layout::kTypeButton);
+    host.click({2 * key.x, 2 * key.y});
+    EXPECT_EQ(host.writesTo(kPortType), std::vector<float>{1.0f}) << "the type stepped to RECT";
+    doubled.setParameter(10, 1.0f);
+    EXPECT_TRUE(host.shows(window, doubled.pixels(), {0, 0, 800, 600}));
+    host.cleanup();
+}
+
+// A scale that changes while the window shows (the options interface): ui:resize, redrawn.
+TEST_F(Lv2UiTest, AScaleFactorSetWhileShowingResizesThroughTheHost)
+{
+    host.scaleFactor = 1.0f; // and urid:map, which the UI needs to know the option
+    const Window window = open();
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(host.resizedWidth, layout::kWidth);
+    ASSERT_TRUE(host.setScaleFactor(2.0f));
+    EXPECT_EQ(host.resizedWidth, 800);
+    EXPECT_EQ(host.resizedHeight, 600);
+    ReferenceWindow doubled(2.0f);
+    EXPECT_TRUE(host.shows(window, doubled.pixels(), {0, 0, 800, 600}));
+    ASSERT_TRUE(host.setScaleFactor(1.5f));
+    EXPECT_EQ(host.resizedWidth, 600);
+    EXPECT_EQ(host.resizedHeight, 450);
+    ReferenceWindow larger(1.5f);
+    EXPECT_TRUE(host.shows(window, larger.pixels(), {0, 0, 600, 450}));
+    host.cleanup();
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <thread>
 
+#include <lv2/atom/atom.h>
+
 #include "editor/EditorLayout.h"
 
 void PrintTo(const PortWrite& write, std::ostream* os)
@@ -78,6 +80,18 @@ bool UiHost::instantiate(bool withParent, bool withTouch, const char* pluginUri)
     const LV2_Feature touch{LV2_UI__touch, &touchFeature};
     const LV2_Feature idleFeature{LV2_UI__idleInterface, nullptr};
     std::vector<const LV2_Feature*> features{&resize, &idleFeature};
+    float factor = scaleFactor;
+    const LV2_Options_Option options[] = {
+        {LV2_OPTIONS_INSTANCE, 0, mapUri(this, LV2_UI__scaleFactor), sizeof factor, mapUri(this, LV2_ATOM__Float),
+         &factor},
+        {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
+    };
+    const LV2_Feature map{LV2_URID__map, &uridMap};
+    const LV2_Feature optionsFeature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
+    if (scaleFactor != 0.0f) {
+        features.push_back(&map);
+        features.push_back(&optionsFeature);
+    }
     if (withParent) {
         features.push_back(&parentFeature);
     }
@@ -95,6 +109,33 @@ bool UiHost::instantiate(bool withParent, bool withTouch, const char* pluginUri)
     idleInterface = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
     showInterface = static_cast<const LV2UI_Show_Interface*>(descriptor->extension_data(LV2_UI__showInterface));
     return true;
+}
+
+bool UiHost::setScaleFactor(float factor)
+{
+    const auto* options =
+        static_cast<const LV2_Options_Interface*>(UiModule::get().descriptor()->extension_data(LV2_OPTIONS__interface));
+    if (ui == nullptr || options == nullptr) {
+        return false;
+    }
+    const LV2_Options_Option set[] = {
+        {LV2_OPTIONS_INSTANCE, 0, mapUri(this, LV2_UI__scaleFactor), sizeof factor, mapUri(this, LV2_ATOM__Float),
+         &factor},
+        {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
+    };
+    return options->set(ui, set) == LV2_OPTIONS_SUCCESS;
+}
+
+LV2_URID UiHost::mapUri(LV2_URID_Map_Handle handle, const char* uri)
+{
+    auto* host = static_cast<UiHost*>(handle);
+    for (std::size_t i = 0; i < host->uris.size(); ++i) {
+        if (host->uris[i] == uri) {
+            return static_cast<LV2_URID>(i + 1);
+        }
+    }
+    host->uris.emplace_back(uri);
+    return static_cast<LV2_URID>(host->uris.size());
 }
 
 void UiHost::cleanup()
@@ -170,6 +211,10 @@ int UiHost::resizeCallback(LV2UI_Feature_Handle handle, int width, int height)
     auto* host = static_cast<UiHost*>(handle);
     host->resizedWidth = width;
     host->resizedHeight = height;
+    if (host->hasDisplay() && width > 0 && height > 0) {
+        XResizeWindow(host->x(), host->parent, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(host->x(), False);
+    }
     return 0;
 }
 

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <cstdint>
 #include <functional>
@@ -78,8 +80,14 @@ public:
     int show();
     int hide();
 
+    // With a factor other than 0, instantiate offers urid:map and the option ui:scaleFactor.
+    float scaleFactor = 0.0f;
+    // ui:scaleFactor set while the UI lives (the options interface); false without one.
+    bool setScaleFactor(float factor);
+
     std::vector<PortWrite> writes;
     std::vector<PortTouch> touches;
+    // The last ui:resize; the host's window takes that size, as a host's does.
     int resizedWidth = 0;
     int resizedHeight = 0;
     // The writes to one port, in order.
@@ -107,6 +115,7 @@ private:
                               const void* buffer);
     static int resizeCallback(LV2UI_Feature_Handle handle, int width, int height);
     static void touchCallback(LV2UI_Feature_Handle handle, uint32_t port, bool grabbed);
+    static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri);
 
     X11TestHost x11;
     Window parent = 0;
@@ -116,4 +125,6 @@ private:
     const LV2UI_Show_Interface* showInterface = nullptr;
     LV2UI_Resize resizeFeature{this, &UiHost::resizeCallback};
     LV2UI_Touch touchFeature{this, &UiHost::touchCallback};
+    LV2_URID_Map uridMap{this, &UiHost::mapUri};
+    std::vector<std::string> uris;
 };

@@ -6,14 +6,16 @@
 # FINDER is tensora_find_editor_window, which looks for a window showing the instrument's
 # window of a program pixel for pixel and writes the screen to a PNG in OUT_DIR. First with
 # the plug-in fresh (program 0), then with jalv loading the Piano preset, whose values reach
-# the window as port events. Exits 77 (skipped) when jalv.gtk3 or JACK is missing.
+# the window as port events; last on a high-density screen, the server's Xft.dpi at 192, where
+# the window is drawn at 200 % (jalv offers its UIs no ui:scaleFactor: the tests of our own
+# host cover that). Exits 77 (skipped) when jalv.gtk3, JACK or xprop is missing.
 set -euo pipefail
 
 bundle=${1:?usage: jalv-ui.sh path/to/Tensora.lv2 FINDER OUT_DIR}
 finder=${2:?usage: jalv-ui.sh path/to/Tensora.lv2 FINDER OUT_DIR}
 out=${3:?usage: jalv-ui.sh path/to/Tensora.lv2 FINDER OUT_DIR}
 bundle=$(cd "$bundle" && pwd)
-for tool in jackd jack_wait jalv.gtk3; do
+for tool in jackd jack_wait jalv.gtk3 xprop; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool is not installed: skipped"
     exit 77
@@ -43,7 +45,7 @@ run() {
   local jalv=$!
   pids+=("$jalv")
   local status=0
-  "$finder" "$out/jalv-$name.png" "$program" 30 >"$scratch/find-$name.log" 2>&1 || status=$?
+  "$finder" "$out/jalv-$name.png" "$program" 30 "${scale:-1}" >"$scratch/find-$name.log" 2>&1 || status=$?
   cat "$scratch/find-$name.log"
   grep -q "^UI: *urn:veldrake:tensora:ui" "$scratch/jalv-$name.log" || fail "jalv did not load the UI ($name)"
   [ "$status" -eq 0 ] || fail "jalv shows no instrument window of program $program ($name)"
@@ -55,4 +57,7 @@ run() {
 
 run fresh 0
 run piano 1 --preset urn:veldrake:tensora:preset:piano
-echo "PASS: jalv.gtk3 shows Tensora's window, and the window follows a preset (screens in $out)"
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
+scale=2 run scaled 0
+xprop -root -remove RESOURCE_MANAGER
+echo "PASS: jalv.gtk3 shows Tensora's window, follows a preset and draws it at 200 % for Xft.dpi 192 (screens in $out)"

@@ -17,9 +17,9 @@ std::vector<std::uint8_t> readFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(BitmapResource, EveryBitmapIsFoundWithItsSizeAs24BitUncompressed)
+TEST(BitmapResource, EveryBitmapIsFoundWithItsSizeAs24BitUncompressedAtEveryScale)
 {
-    for (const ExpectedBitmap& expected : kExpectedBitmaps) {
+    for (const ExpectedBitmap& expected : expectedBitmapsAtEveryScale()) {
         SCOPED_TRACE("bitmap " + std::to_string(expected.id));
         const BitmapResourceBytes bytes = findBitmapResource(expected.id);
         ASSERT_NE(bytes.data, nullptr);
@@ -48,8 +48,9 @@ TEST(BitmapResource, EmbeddedBytesAreTheCommittedFiles)
     const char* const names[] = {"background", "type-key", "type-labels", "slider-handle", "slider-track",
                                  "knob",       "about",    "step-double", "step-halve",    "page-key"};
     int index = 0;
-    for (const ExpectedBitmap& expected : kExpectedBitmaps) {
-        const std::string path = std::string(TENSORA_RESOURCE_DIR) + "/bitmaps/" + names[index++] + ".bmp";
+    for (const ExpectedBitmap& expected : expectedBitmapsAtEveryScale()) {
+        const char* suffix = expected.scalePercent == 150 ? "@1.5x" : expected.scalePercent == 200 ? "@2x" : "";
+        const std::string path = std::string(TENSORA_RESOURCE_DIR) + "/bitmaps/" + names[index++ % 10] + suffix + ".bmp";
         SCOPED_TRACE(path);
         const std::vector<std::uint8_t> file = readFile(path);
         ASSERT_FALSE(file.empty());

@@ -1,5 +1,5 @@
 // The editor's bitmaps as the editor relies on them (size, and so frame count and frame
-// size), and a reader of the bitmap header that both the Linux test and the Windows check
+// size), at 100 % and as drawn for the window's other scales, and a reader of the bitmap header that both the Linux test and the Windows check
 // use: a packed DIB starts at its BITMAPINFOHEADER, a .bmp file has a 14-byte file header
 // before it.
 #pragma once
@@ -13,24 +13,51 @@ struct ExpectedBitmap
     int id;
     int width;
     int height;
+    int frames = 1;
+    int scalePercent = 100;
 };
 
 inline constexpr ExpectedBitmap kExpectedBitmaps[] = {
-    {1000, 400, 300}, // background
-    {1004, 30, 30},   // type key, 2 frames of 30 x 15
-    {1005, 40, 100},  // type labels, 5 frames of 40 x 20
-    {1006, 22, 22},   // slider handle
-    {1007, 30, 100},  // slider track
-    {1008, 28, 1708}, // knob, 61 frames of 28 x 28
-    {1009, 250, 230}, // about screen
-    {1010, 9, 30},    // double key, 2 frames of 9 x 15
-    {1011, 9, 30},    // halve key, 2 frames of 9 x 15
-    {1012, 20, 160},  // page key, 2 frames of 20 x 80
+    {1000, 400, 300, 1},  // background
+    {1004, 30, 30, 2},    // type key, 2 frames of 30 x 15
+    {1005, 40, 100, 5},   // type labels, 5 frames of 40 x 20
+    {1006, 22, 22, 1},    // slider handle
+    {1007, 30, 100, 1},   // slider track
+    {1008, 28, 1708, 61}, // knob, 61 frames of 28 x 28
+    {1009, 250, 230, 1},  // about screen
+    {1010, 9, 30, 2},     // double key, 2 frames of 9 x 15
+    {1011, 9, 30, 2},     // halve key, 2 frames of 9 x 15
+    {1012, 20, 160, 2},   // page key, 2 frames of 20 x 80
 };
+constexpr int kExpectedBitmapCount = sizeof kExpectedBitmaps / sizeof kExpectedBitmaps[0];
+
+// Every bitmap at 100, 150 and 200 % (ids plus 0, 500, 1000): each side times the scale
+// rounded down, a strip's frames each rounded down (the type key's 15-pixel frames are 22
+// high at 150 %).
+struct ExpectedBitmapSet
+{
+    ExpectedBitmap bitmaps[3 * kExpectedBitmapCount];
+    constexpr const ExpectedBitmap* begin() const { return bitmaps; }
+    constexpr const ExpectedBitmap* end() const { return bitmaps + 3 * kExpectedBitmapCount; }
+};
+inline constexpr ExpectedBitmapSet expectedBitmapsAtEveryScale()
+{
+    ExpectedBitmapSet set{};
+    constexpr int kScales[] = {100, 150, 200};
+    int n = 0;
+    for (const int scale : kScales) {
+        for (const ExpectedBitmap& b : kExpectedBitmaps) {
+            set.bitmaps[n++] = {b.id + (scale - 100) * 10, b.width * scale / 100,
+                                b.frames * (b.height / b.frames * scale / 100), b.frames, scale};
+        }
+    }
+    return set;
+}
 
 // Ids the module must not answer: neighbours of real ones, 0, negative, and ids that
 // would alias a real one if cut to 16 bits.
-inline constexpr int kUnknownBitmapIds[] = {0, -1, 999, 1001, 1003, 1013, 1000 + 65536, -65536 + 1000};
+inline constexpr int kUnknownBitmapIds[] = {0,    -1,   999,  1001, 1003,         1013,          1499,
+                                            1501, 1513, 2001, 2013, 1000 + 65536, -65536 + 1000};
 
 struct DibHeader
 {

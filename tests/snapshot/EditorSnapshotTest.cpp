@@ -25,6 +25,7 @@ const Snapshot kSnapshots[] = {
     {"editor-main", {}},
     {"editor-borders", {"--click", "390,40"}}, // the page button
     {"editor-about", {"--click", "200,110"}},  // the title
+    {"editor-main-2x", {"--ui-scale", "2"}},   // on a high-density screen
 };
 
 bool updating()

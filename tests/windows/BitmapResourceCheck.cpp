@@ -58,7 +58,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    for (const ExpectedBitmap& e : kExpectedBitmaps) {
+    for (const ExpectedBitmap& e : expectedBitmapsAtEveryScale()) {
         const BitmapResourceBytes own = findBitmapResource(e.id);
         const BitmapResourceBytes module = findInModule(dll, e.id);
         if (own.data == nullptr) {
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     }
     FreeLibrary(dll);
 
-    const int count = static_cast<int>(sizeof kExpectedBitmaps / sizeof kExpectedBitmaps[0]);
+    const int count = 3 * kExpectedBitmapCount;
     if (failures != 0) {
         std::printf("bitmap check: %d problem(s)\n", failures);
         return 1;

@@ -18,7 +18,7 @@ void pumpMessagesFor(DWORD milliseconds)
     }
 }
 
-HWND makeHostWindow()
+HWND makeHostWindow(int width, int height)
 {
     static const wchar_t className[] = L"TensoraTestHostWindow";
     static bool registered = false;
@@ -31,19 +31,19 @@ HWND makeHostWindow()
         registered = RegisterClassW(&description) != 0;
     }
     HWND window = CreateWindowExW(0, className, L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 40, 30,
-                                  kEditorWidth, kEditorHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                  width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     pumpMessages();
     return window;
 }
 
-std::vector<std::uint32_t> screenPixels(HWND window)
+std::vector<std::uint32_t> screenPixels(HWND window, int width, int height)
 {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kEditorWidth) * kEditorHeight);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
     UpdateWindow(window);
     BITMAPINFO format{};
     format.bmiHeader.biSize = sizeof(format.bmiHeader);
-    format.bmiHeader.biWidth = kEditorWidth;
-    format.bmiHeader.biHeight = -kEditorHeight;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;
     format.bmiHeader.biPlanes = 1;
     format.bmiHeader.biBitCount = 32;
     format.bmiHeader.biCompression = BI_RGB;
@@ -53,7 +53,7 @@ std::vector<std::uint32_t> screenPixels(HWND window)
     HBITMAP section = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (section != nullptr && bits != nullptr) {
         HGDIOBJ previous = SelectObject(memory, section);
-        BitBlt(memory, 0, 0, kEditorWidth, kEditorHeight, screen, 0, 0, SRCCOPY);
+        BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
         GdiFlush();
         const auto* words = static_cast<const std::uint32_t*>(bits);
         for (std::size_t i = 0; i < pixels.size(); ++i) {

@@ -17,12 +17,13 @@ constexpr int kEditorHeight = 300;
 void pumpMessages();
 void pumpMessagesFor(DWORD milliseconds);
 
-// A visible top-level window of the editor's size, as a host makes for an editor.
-HWND makeHostWindow();
+// A visible top-level window of the editor's size (or of another), as a host makes for an
+// editor.
+HWND makeHostWindow(int width = kEditorWidth, int height = kEditorHeight);
 
-// What the screen shows of window, read back from its device context, made opaque:
-// 0xAARRGGBB words, rows from the top.
-std::vector<std::uint32_t> screenPixels(HWND window);
+// What the screen shows of window (its top-left width x height), read back from its device
+// context, made opaque: 0xAARRGGBB words, rows from the top.
+std::vector<std::uint32_t> screenPixels(HWND window, int width = kEditorWidth, int height = kEditorHeight);
 
 // The lParam of a mouse message for a point.
 LPARAM pointParameter(CPoint where);

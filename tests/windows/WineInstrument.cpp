@@ -3,7 +3,12 @@
 // tests/editor_window/InstrumentSession.h into it with window messages, as a host's message
 // loop delivers them, and writes what the plug-in ends with and what the window shows, for
 // the comparison with the Linux build that plays the same session under Xvfb.
-//   WineInstrument <Tensora.dll> <output stem>      (writes stem.txt and stem.raw)
+//   WineInstrument <Tensora.dll> <output stem> [2 | dpi]  (writes stem.txt and stem.raw)
+// With 2 the host first tells the window a scale of 200 % (effVendorSpecific 'PreS'), and
+// the session is played at doubled coordinates into the 800 x 600 window: it must end as the
+// session at 100 % ends, with the picture twice the size. With dpi the host tells nothing but
+// is DPI-aware (SetProcessDPIAware) on a system of 192 DPI: the window must take 200 % from
+// the system alike.
 // Exit status: 0 every check passed, 1 a check failed, 2 bad arguments, 3 a file could not
 // be written.
 #include <windows.h>
@@ -38,20 +43,21 @@ VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, Vs
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
-void play(HWND window, const SessionStep& step)
+void play(HWND window, const SessionStep& step, int times)
 {
+    const CPoint where{step.where.x * times, step.where.y * times};
     switch (step.kind) {
     case SessionStep::Press:
-        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, pointParameter(step.where));
+        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, pointParameter(where));
         break;
     case SessionStep::Move:
-        SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, pointParameter(step.where));
+        SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, pointParameter(where));
         break;
     case SessionStep::Release:
-        SendMessageW(window, WM_LBUTTONUP, 0, pointParameter(step.where));
+        SendMessageW(window, WM_LBUTTONUP, 0, pointParameter(where));
         break;
     case SessionStep::Wheel:
-        sendWheel(window, step.where, step.notches, 0);
+        sendWheel(window, where, step.notches, 0);
         break;
     }
 }
@@ -60,10 +66,17 @@ void play(HWND window, const SessionStep& step)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: WineInstrument <Tensora.dll> <output stem>\n");
+    const std::string mode = argc == 4 ? argv[3] : "";
+    if ((argc != 3 && argc != 4) || (argc == 4 && mode != "2" && mode != "dpi")) {
+        std::fprintf(stderr, "usage: WineInstrument <Tensora.dll> <output stem> [2 | dpi]\n");
         return 2;
     }
+    const int times = argc == 4 ? 2 : 1;
+    if (mode == "dpi") {
+        check(SetProcessDPIAware() != 0, "SetProcessDPIAware failed");
+    }
+    const int width = kEditorWidth * times;
+    const int height = kEditorHeight * times;
     std::string error;
     auto module = PluginModule::load(argv[1], hostCallback, error);
     if (module == nullptr) {
@@ -71,27 +84,36 @@ int main(int argc, char** argv)
         return 1;
     }
     module->dispatch(effMainsChanged, 0, 1);
+    if (mode == "2") {
+        char ability[] = "supportsViewDpiScaling";
+        check(module->dispatch(effCanDo, 0, 0, ability) == 1, "canDo supportsViewDpiScaling is not answered 1");
+        check(module->dispatch(effVendorSpecific, kWindowScaleIndex, kWindowScaleValue, nullptr, 2.0f) == 1,
+              "the host's scale message was not taken");
+    }
 
     ERect* rect = nullptr;
-    check(module->dispatch(effEditGetRect, 0, 0, &rect) == 1 && rect != nullptr && rect->right == kEditorWidth &&
-              rect->bottom == kEditorHeight,
-          "effEditGetRect does not answer 400 x 300");
+    check(module->dispatch(effEditGetRect, 0, 0, &rect) == 1 && rect != nullptr && rect->right == width &&
+              rect->bottom == height,
+          "effEditGetRect does not answer the window's size at its scale");
     // No window to live in: the host hears that the editor did not open.
     check(module->dispatch(effEditOpen, 0, 0, nullptr) == 0, "effEditOpen without a parent answered 1");
 
-    HWND host = makeHostWindow();
+    HWND host = makeHostWindow(width, height);
     if (module->dispatch(effEditOpen, 0, 0, host) != 1) {
         check(false, "effEditOpen failed");
         return 1;
     }
     HWND window = GetWindow(host, GW_CHILD);
     check(window != nullptr && GetParent(window) == host, "the editor's window is not a child of the host's");
+    RECT client{};
+    check(window != nullptr && GetClientRect(window, &client) && client.right == width && client.bottom == height,
+          "the editor's window does not have the size of its scale");
     module->dispatch(effEditIdle);
     pumpMessages();
 
     heard.clear();
     for (const SessionStep& step : instrumentSession()) {
-        play(window, step);
+        play(window, step, times);
         module->dispatch(effEditIdle);
         pumpMessages();
     }
@@ -104,7 +126,7 @@ int main(int argc, char** argv)
         parameters[i] = effect->getParameter(effect, i);
     }
     check(parameters[10] > 0.29f && parameters[10] < 0.31f, "the type key did not step the input type once");
-    const bool written = writeSessionFiles(argv[2], sessionReport(parameters, heard), screenPixels(window));
+    const bool written = writeSessionFiles(argv[2], sessionReport(parameters, heard), screenPixels(window, width, height));
 
     module->dispatch(effEditClose);
     check(GetWindow(host, GW_CHILD) == nullptr, "effEditClose left a window behind");

@@ -49,7 +49,7 @@ class DemoScene final : public SnapshotScene, private CControlListener
 public:
     ~DemoScene() override { frame_.reset(); } // the controls go while their listener is whole
 
-    bool build(std::string& error)
+    bool build(std::string& error, int uiScalePercent)
     {
         const int ids[] = {1000, 1008, 1004, 1005, 1007, 1006, 1009};
         CBitmap* b[7] = {};
@@ -64,7 +64,7 @@ public:
                 return false;
             }
         }
-        frame_ = std::make_unique<CFrame>(CRect{0, 0, 400, 300}, nullptr, nullptr);
+        frame_ = std::make_unique<CFrame>(CRect{0, 0, 400, 300}, nullptr, nullptr, uiScalePercent);
         frame_->setBackground(b[0]);
 
         knob = new CAnimKnob({47, 25, 75, 53}, this, kKnobTag, 61, b[1]->getHeight() / 61, b[1]);
@@ -157,10 +157,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<SnapshotScene> makeDemoScene(std::string& error)
+std::unique_ptr<SnapshotScene> makeDemoScene(std::string& error, int uiScalePercent)
 {
     auto scene = std::make_unique<DemoScene>();
-    if (!scene->build(error)) {
+    if (!scene->build(error, uiScalePercent)) {
         return nullptr;
     }
     return scene;

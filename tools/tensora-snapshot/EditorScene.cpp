@@ -54,7 +54,7 @@ public:
         }
     }
 
-    bool build(std::string& error)
+    bool build(std::string& error, int uiScalePercent)
     {
         effect = createStringSynthEffect(snapshotHost);
         if (effect == nullptr) {
@@ -63,6 +63,9 @@ public:
         }
         auto* plugin = static_cast<AudioEffect*>(effect->object);
         editor = static_cast<StringSynthEditor*>(plugin->getEditor());
+        if (editor != nullptr) {
+            editor->setScaleFactor(static_cast<float>(uiScalePercent) / 100.0f); // as a host says it
+        }
         if (editor == nullptr || !editor->openWithoutWindow()) {
             error = "--editor: the editor's bitmaps are not all in this program";
             return false;
@@ -123,10 +126,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<SnapshotScene> makeEditorScene(std::string& error)
+std::unique_ptr<SnapshotScene> makeEditorScene(std::string& error, int uiScalePercent)
 {
     auto scene = std::make_unique<EditorScene>();
-    if (!scene->build(error)) {
+    if (!scene->build(error, uiScalePercent)) {
         return nullptr;
     }
     return scene;

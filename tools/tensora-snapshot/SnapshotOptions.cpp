@@ -130,7 +130,8 @@ bool parseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& op
             }
         }
         const bool takesValue = arg == "-o" || arg == "--output" || arg == "--set" || arg == "--click" ||
-                                arg == "--drag" || arg == "--wheel" || arg == "--scale";
+                                arg == "--drag" || arg == "--wheel" || arg == "--scale" ||
+                                arg == "--ui-scale";
         if (takesValue && !hasValue) {
             if (i + 1 >= argc) {
                 error = arg + " needs a value";
@@ -173,6 +174,12 @@ bool parseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& op
                 return false;
             }
             options.scale = static_cast<int>(scale);
+        } else if (arg == "--ui-scale") {
+            if (value != "1" && value != "1.5" && value != "2") {
+                error = "--ui-scale: '" + value + "' is not 1, 1.5 or 2";
+                return false;
+            }
+            options.uiScale = value == "1" ? 100 : (value == "1.5" ? 150 : 200);
         } else if (arg == "--shift") {
             shiftPending = true;
         } else if (arg == "--set" || arg == "--click" || arg == "--drag" || arg == "--wheel") {
@@ -211,12 +218,14 @@ const char* snapshotUsage()
            "  --editor             the instrument's own editor\n"
            "  -o, --output FILE    the PNG file, ending in .png (default tensora-snapshot.png)\n"
            "  --scale N            write every pixel as N x N (1 to 8, default 1)\n"
+           "  --ui-scale S         draw the window at scale S, as a high-density screen shows\n"
+           "                       it: 1, 1.5 or 2 (default 1)\n"
            "  --list               print the scene's controls with their indices and values, after\n"
            "                       the actions, and stop\n"
            "  --version            the version of tensora-snapshot\n"
            "  -h, --help           this text\n"
            "\n"
-           "Actions (coordinates in pixels from the window's top-left corner):\n"
+           "Actions (coordinates in pixels of the picture from its top-left corner):\n"
            "  --set INDEX=VALUE    push VALUE (0 to 1) to the control with tag INDEX (demo) or to\n"
            "                       the plug-in's parameter INDEX (editor), as host automation does\n"
            "  --click X,Y          press and release the left button at X,Y\n"

@@ -37,6 +37,7 @@ struct SnapshotOptions
     std::string output = "tensora-snapshot.png";
     std::vector<SnapshotAction> actions;
     int scale = 1; // each pixel written as scale x scale, for a closer look
+    int uiScale = 100; // the window drawn at 100, 150 or 200 %
     bool list = false; // after the actions
     bool help = false;
     bool version = false;

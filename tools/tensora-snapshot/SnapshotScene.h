@@ -25,12 +25,13 @@ public:
 };
 
 // Null with a one-line reason when the scene cannot be built (a bitmap that does not load).
-std::unique_ptr<SnapshotScene> makeDemoScene(std::string& error);
-std::unique_ptr<SnapshotScene> makeEditorScene(std::string& error);
+// uiScalePercent: the window's scale (100, 150 or 200).
+std::unique_ptr<SnapshotScene> makeDemoScene(std::string& error, int uiScalePercent = 100);
+std::unique_ptr<SnapshotScene> makeEditorScene(std::string& error, int uiScalePercent = 100);
 
 // The scene of the command line (defined with the program, which has the editor).
-std::unique_ptr<SnapshotScene> makeScene(SnapshotSceneKind kind, std::string& error);
+std::unique_ptr<SnapshotScene> makeScene(SnapshotSceneKind kind, std::string& error, int uiScalePercent = 100);
 
 // Applies the actions in order, each followed by an idle round; false with a one-line
-// reason at the first that fails.
+// reason at the first that fails. Mouse positions are pixels of the picture, at its scale.
 bool runActions(SnapshotScene& scene, const std::vector<SnapshotAction>& actions, std::string& error);

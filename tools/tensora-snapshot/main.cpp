@@ -35,9 +35,10 @@ int fail(const std::string& message, int code = 1)
 
 // Here rather than with the demo, which the toolkit's tests link with fake bitmaps: the
 // editor brings the plug-in and the module's own bitmaps.
-std::unique_ptr<SnapshotScene> makeScene(SnapshotSceneKind kind, std::string& error)
+std::unique_ptr<SnapshotScene> makeScene(SnapshotSceneKind kind, std::string& error, int uiScalePercent)
 {
-    return kind == SnapshotSceneKind::editor ? makeEditorScene(error) : makeDemoScene(error);
+    return kind == SnapshotSceneKind::editor ? makeEditorScene(error, uiScalePercent)
+                                             : makeDemoScene(error, uiScalePercent);
 }
 
 int main(int argc, char** argv)
@@ -55,7 +56,7 @@ int main(int argc, char** argv)
         std::printf("tensora-snapshot %s\n", TENSORA_VERSION);
         return 0;
     }
-    std::unique_ptr<SnapshotScene> scene = makeScene(options.scene, error);
+    std::unique_ptr<SnapshotScene> scene = makeScene(options.scene, error, options.uiScale);
     if (scene == nullptr) {
         return fail(error);
     }
