@@ -38,6 +38,28 @@ bool usable(double physical)
     return std::isfinite(physical) && physical > 0.0;
 }
 
+// How far beyond 0..1 a logarithmic parameter goes. Below its range a ranged quantity makes
+// the string quieter or lets its modes fall away, so it extrapolates there; above, every
+// further decade of tension, stiffness, area or density makes a struck string louder (a few
+// together reach 1e18), so it stops at the range's top, where the range commands are the way
+// further. The dampings only shorten or lengthen the ring and the release time only the
+// release, so they extrapolate both ways. The volume is a bare gain: it keeps to its range.
+float extrapolated(std::int32_t index, float x)
+{
+    if (index == kParamVolume) {
+        return limitToUnit(x);
+    }
+    if (kParameters[index].map == ParameterMap::ranged && x > 1.0f) {
+        return 1.0f;
+    }
+    return x;
+}
+
+bool isLogarithmic(const ParameterInfo& info)
+{
+    return info.map == ParameterMap::ranged || info.map == ParameterMap::damping || info.map == ParameterMap::gain;
+}
+
 double workingValue(const ControlState& s, std::int32_t index)
 {
     return s.physics.*kPhysicsField[index];
@@ -132,13 +154,15 @@ bool applyParameter(ControlState& s, EditorPushes& pushes, std::int32_t index, f
         return false;
     }
     const ParameterInfo* found = parameterInfo(index);
-    // NaN has no place on any range; as a count it would not even convert to an integer.
-    if (found == nullptr || std::isnan(value)) {
+    // NaN and the infinities have no place on any range; as a count NaN would not even
+    // convert to an integer.
+    if (found == nullptr || std::isnan(value) ||
+        (std::isinf(value) && isLogarithmic(*found))) {
         return false;
     }
     const ParameterInfo& info = *found;
     StringProgram& program = s.programs[s.curProgram];
-    const double x = value;
+    const double x = extrapolated(index, value);
 
     switch (info.map) {
     case ParameterMap::ranged:
@@ -153,7 +177,7 @@ bool applyParameter(ControlState& s, EditorPushes& pushes, std::int32_t index, f
         program.physics.*kPhysicsField[index] = v;
         s.physics.*kPhysicsField[index] = v;
         pushes.parameter(index, static_cast<float>(v));
-        pushes.control(index, value);
+        pushes.control(index, static_cast<float>(x)); // where the value really lies
         markModels(s);
         return true;
     }
@@ -221,7 +245,7 @@ bool applyParameter(ControlState& s, EditorPushes& pushes, std::int32_t index, f
         if (info.format != DisplayFormat::none) {
             pushes.parameter(index, v);
         }
-        pushes.control(index, value);
+        pushes.control(index, static_cast<float>(x));
         return true;
     }
     case ParameterMap::none:

@@ -42,8 +42,11 @@ constexpr int kMaxEvents = 64;
 constexpr std::size_t kBufferSize = 4096;
 constexpr std::size_t kFilledBytes = 32;
 // Beyond this many range commands since the last program switch a bound may have been halved
-// or doubled far out of any physical range; extreme strings may then legitimately misbehave.
+// or doubled far out of any physical range, and a string may then be legitimately loud.
 constexpr int kRangeCommandsTolerated = 64;
+// No output sample of a string within its ranges comes near this (+120 dBFS); a louder one
+// means a value got through that no string should take. Out-of-range values count too.
+constexpr float kLoudest = 1e6f;
 
 // Opcodes this plug-in leaves to the platform, whose records a host fills in.
 constexpr VstInt32 effOfflineNotify = 38;
@@ -161,17 +164,6 @@ void fault(const char* what, long detail)
     __builtin_trap();
 }
 
-// Non-finite audio after wild parameter values is reported once per kind, not treated as a
-// crash: whether such a value may reach the strings is a question for the design.
-void finding(int kind, const char* what)
-{
-    static bool seen[4] = {};
-    if (!seen[kind]) {
-        seen[kind] = true;
-        std::fprintf(stderr, "FINDING: non-finite output after %s\n", what);
-    }
-}
-
 class Session
 {
 public:
@@ -236,6 +228,10 @@ private:
         case 9: return 2.0f;
         case 10: return std::numeric_limits<float>::denorm_min();
         case 11: return std::nextafter(1.0f, 0.0f);
+        // Out of range, as a careless host sends them.
+        case 12: return 10.0f;
+        case 13: return 3.0f;
+        case 14: return -3.0f;
         default: return raw;
         }
     }
@@ -256,13 +252,7 @@ private:
     {
         const VstInt32 index = parameterIndex(in);
         const float value = parameterValue(in);
-        if (index >= 0 && index <= 15) {
-            if (!std::isfinite(value)) {
-                nonFinite = true;
-            } else if (value < 0.0f || value > 1.0f) {
-                outOfRange = true;
-            }
-        } else if (index >= 302 && index <= 321) {
+        if (index >= 302 && index <= 321) {
             ++rangeCommands;
         }
         effect->setParameter(effect, index, value);
@@ -463,28 +453,20 @@ private:
         if (length != 0 && std::memcmp(left.get(), right.get(), length * sizeof(float)) != 0) {
             fault("the two output channels differ, frames", frames);
         }
+        // Whatever the host sent, every sample is a number; and unless the ranges were moved
+        // far out, none is absurdly loud.
         for (std::size_t k = 0; k < length; ++k) {
-            if (std::isfinite(left[k])) {
-                continue;
-            }
-            if (nonFinite) {
-                finding(0, "a non-finite parameter value");
-            } else if (outOfRange) {
-                finding(1, "a parameter value outside 0..1");
-            } else if (rangeCommands > kRangeCommandsTolerated) {
-                finding(2, "many range commands");
-            } else if (chunkTaken) {
-                finding(3, "a chunk from the input");
-            } else {
+            if (!std::isfinite(left[k])) {
                 fault("non-finite output frame", static_cast<long>(k));
             }
-            break;
+            // A chunk from the input may hold any physical values and ranges at all.
+            if (std::fabs(left[k]) > kLoudest && rangeCommands <= kRangeCommandsTolerated && !chunkTaken) {
+                fault("output beyond +120 dBFS, frame", static_cast<long>(k));
+            }
         }
     }
 
     AEffect* effect;
-    bool nonFinite = false;
-    bool outOfRange = false;
     int rangeCommands = 0;
     bool chunkTaken = false;
     long framesRendered = 0;

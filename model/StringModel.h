@@ -72,6 +72,9 @@ public:
     void stepRelease(float releaseTime);
     // The factor stepRelease multiplies releaseGain by for this release time.
     double releaseStep(float releaseTime);
+    // For a string whose vibration is no longer a number: it falls silent at rest, and its
+    // next note-on takes the parameters again and tunes it from the fresh string's pitch.
+    void silence();
 
     // Voice fields.
     std::int32_t velocity = 0;

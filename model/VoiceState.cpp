@@ -47,3 +47,15 @@ void StringModel::stepRelease(float releaseTime)
 {
     releaseGain = static_cast<float>(releaseGain * releaseStep(releaseTime));
 }
+
+void StringModel::silence()
+{
+    noteOn = false;
+    releaseSamples = 0;
+    for (std::int32_t i = 0; i < modeCount; ++i) {
+        stateCurrent[i] = 0.0;
+        statePrevious[i] = 0.0;
+    }
+    paramsDirty = true;
+    pitchLost = true;
+}

@@ -1,11 +1,13 @@
 #include "plugin/StringRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "model/Resonators.h"
+#include "plugin/SoundCheck.h"
 
 namespace {
 
@@ -30,10 +32,6 @@ std::int32_t packRowsNeeded(const RenderKernels& kernels)
     return (StringRenderer::kStrings * longest + kernels.lanes - 1) / kernels.lanes + longest;
 }
 
-bool finite(double x)
-{
-    return x - x == 0.0; // false for infinities and NaN
-}
 
 constexpr std::size_t kCacheLine = 64;
 
@@ -105,11 +103,17 @@ void StringRenderer::render(StringModel* models, const ExcitationWindow& window,
                 renderPiece(models, window, guardFrame, offset, n, kernels);
                 out = mix.get();
             }
+            const bool finite = !sounding || mixIsFinite(n, volume) || remix(models, blockFrame, n, volume, kernels);
             kernels.writeOutput(n, out, volume, left != nullptr ? left + blockFrame : nullptr,
                                 right != nullptr ? right + blockFrame : nullptr);
+            if (!finite) {
+                keepFinite(n, volume, left != nullptr ? left + blockFrame : nullptr,
+                           right != nullptr ? right + blockFrame : nullptr);
+            }
         }
         if (sounding) {
             markNewerStates();
+            silenceLost(models);
         }
         done += passFrames;
     }
@@ -356,7 +360,7 @@ void StringRenderer::pack(StringModel* models)
                 coefA1[start + j] = m.coefA1[j];
                 coefA2[start + j] = m.coefA2[j];
                 coefB[start + j] = m.coefB[j];
-                copy.finite = copy.finite && finite(m.coefB[j]);
+                copy.finite = copy.finite && std::isfinite(m.coefB[j]);
             }
             for (std::int32_t j = n; j < v.rows * lanes; ++j) {
                 stateCurrent[start + j] = 0.0;
@@ -375,7 +379,7 @@ void StringRenderer::pack(StringModel* models)
                 coefA1[at] = m.coefA1[j];
                 coefA2[at] = m.coefA2[j];
                 coefB[at] = m.coefB[j];
-                copy.finite = copy.finite && finite(m.coefB[j]);
+                copy.finite = copy.finite && std::isfinite(m.coefB[j]);
             }
             for (std::int32_t row = v.row + n; row < v.row + v.rows; ++row) {
                 clearRow(row, v.lane);
@@ -547,14 +551,15 @@ void StringRenderer::renderPiece(StringModel* models, const ExcitationWindow& wi
     for (std::int32_t key = 0; key < kStrings; ++key) {
         const Voice& v = voices[key];
         StringModel& m = models[key];
+        mixed[key] = 0;
         if (v.role == Role::Silent) {
             continue;
         }
         // A string without modes (weightSum 0) would put 0 / 0 into the mix: it adds nothing.
         if ((v.role == Role::Packed || v.role == Role::Alone) && m.weightSum != 0.0 && active[key] > 0) {
-            const float* g = v.held ? nullptr : gains.get() + static_cast<std::size_t>(v.gainSlot) * kPieceFrames;
+            mixed[key] = active[key];
             kernels.mixString(active[key], sums.get() + static_cast<std::size_t>(key) * kPieceFrames, m.velocity,
-                              m.weightSum, g, mix.get());
+                              m.weightSum, shareGains(key), mix.get());
         }
         if (v.held) {
             // Past the longest window every position reads as "excitation over"; stopping
@@ -576,4 +581,97 @@ void StringRenderer::renderAlone(StringModel& m, std::int32_t key, std::int32_t 
         out[f] = stepResonators(m.modeCount, m.stateCurrent.get(), m.statePrevious.get(), m.coefA1.get(),
                                 m.coefA2.get(), m.coefB.get(), guard[f]);
     }
+}
+
+void StringRenderer::lost(std::int32_t key)
+{
+    voices[key].role = Role::Silent; // for the rest of the pass
+    lostStrings[lostCount++] = key;
+}
+
+const float* StringRenderer::shareGains(std::int32_t key) const
+{
+    const Voice& v = voices[key];
+    return v.held ? nullptr : gains.get() + static_cast<std::size_t>(v.gainSlot) * kPieceFrames;
+}
+
+bool StringRenderer::mixIsFinite(std::int32_t frames, float volume) const
+{
+    bool finite = true;
+    for (std::int32_t f = 0; f < frames; ++f) {
+        finite &= std::fabs(mix[f] * volume) <= FLT_MAX; // false for NaN too
+    }
+    return finite;
+}
+
+// The piece's mix held a sample that is not a number: the strings whose share is not one leave
+// it from their first such frame, and the mix is made again in the same order, so every other
+// share adds up to the same bits. Answers whether the mix times the volume is finite now.
+bool StringRenderer::remix(const StringModel* models, std::int32_t blockFrame, std::int32_t frames, float volume,
+                           const RenderKernels& kernels)
+{
+    for (std::int32_t key = 0; key < kStrings; ++key) {
+        loudest[key] = 0.0;
+        if (mixed[key] == 0) {
+            continue;
+        }
+        const StringModel& m = models[key];
+        const double* s = sums.get() + static_cast<std::size_t>(key) * kPieceFrames;
+        loudest[key] = loudestShare(mixed[key], s, m.velocity, m.weightSum, shareGains(key));
+        if (!(loudest[key] < kOverflowingShare)) {
+            mixed[key] = firstOverflowingShare(mixed[key], s, m.velocity, m.weightSum, shareGains(key));
+            lost(key);
+        }
+    }
+    std::memcpy(mix.get(), mixGuard.get() + blockFrame % kMixGuardPeriod,
+                sizeof(float) * static_cast<std::size_t>(frames));
+    for (std::int32_t key = 0; key < kStrings; ++key) {
+        if (mixed[key] > 0) {
+            kernels.mixString(mixed[key], sums.get() + static_cast<std::size_t>(key) * kPieceFrames,
+                               models[key].velocity, models[key].weightSum, shareGains(key), mix.get());
+        }
+    }
+    return mixIsFinite(frames, volume);
+}
+
+void StringRenderer::keepFinite(std::int32_t frames, float volume, float* left, float* right)
+{
+    // Finite shares still added up, or were scaled by the volume, past the largest float.
+    for (std::int32_t f = 0; f < frames; ++f) {
+        if (!(std::fabs(mix[f] * volume) <= FLT_MAX)) {
+            if (left != nullptr) {
+                left[f] = 0.0f;
+            }
+            if (right != nullptr) {
+                right[f] = 0.0f;
+            }
+        }
+    }
+    // The strings loud enough to have made it (at least the loudest) go silent.
+    const double enough = FLT_MAX / kStrings / (volume > 1.0f ? volume : 1.0f);
+    std::int32_t loudestKey = -1;
+    for (std::int32_t key = 0; key < kStrings; ++key) {
+        if (voices[key].role == Role::Silent || mixed[key] == 0) {
+            continue;
+        }
+        if (loudestKey < 0 || loudest[key] > loudest[loudestKey]) {
+            loudestKey = key;
+        }
+        if (loudest[key] >= enough) {
+            lost(key);
+        }
+    }
+    if (loudestKey >= 0 && voices[loudestKey].role != Role::Silent) {
+        lost(loudestKey);
+    }
+}
+
+void StringRenderer::silenceLost(StringModel* models)
+{
+    for (std::int32_t i = 0; i < lostCount; ++i) {
+        const std::int32_t key = lostStrings[i];
+        models[key].silence();
+        packed[key].valid = false;
+    }
+    lostCount = 0;
 }

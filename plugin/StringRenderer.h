@@ -110,8 +110,26 @@ private:
     void fillLaneInput(std::int32_t lane, std::int32_t key, const StringModel* models, const ExcitationWindow& window,
                        std::int32_t frames, const RenderKernels& kernels);
     void renderAlone(StringModel& m, std::int32_t key, std::int32_t frames);
+    // No sample leaves infinite or NaN. Only a piece whose mix times the volume is not finite
+    // everywhere is looked at string by string (remix), so the check moves no finite sample and
+    // costs one pass over the mix.
+    const float* shareGains(std::int32_t key) const; // null for a held string
+    bool mixIsFinite(std::int32_t frames, float volume) const;
+    bool remix(const StringModel* models, std::int32_t blockFrame, std::int32_t frames, float volume,
+               const RenderKernels& kernels);
+    // What is still not finite after the remix becomes 0, and the strings loud enough to have
+    // made it are lost.
+    void keepFinite(std::int32_t frames, float volume, float* left, float* right);
+    // A string whose vibration is no longer a number leaves the mix for the rest of the pass
+    // and is silenced after it (StringModel::silence), to be rebuilt at its next note-on.
+    void lost(std::int32_t key);
+    void silenceLost(StringModel* models);
 
     Voice voices[kStrings];
+    std::int32_t mixed[kStrings] = {}; // frames of each string in the piece's mix
+    double loudest[kStrings] = {};     // each string's largest share of it, once looked at
+    std::int32_t lostStrings[kStrings] = {};
+    std::int32_t lostCount = 0;
     // Where each string was in the last pass's pack. A string in the same place with the same
     // modes (modesRevision) still has its coefficients and states there, and nothing else
     // writes that copy; its states there are the newer ones until they go home (copyBack:

@@ -20,7 +20,8 @@ bool Lv2Controls::start(const Lv2PluginInfo& pluginInfo, Lv2Instrument& target)
     instrument = &target;
     applied.reset(new (std::nothrow) float[info->portCount]());
     steps.reset(new (std::nothrow) VstInt32[info->portCount]());
-    if (!applied || !steps) {
+    rangeMoved.reset(new (std::nothrow) bool[info->portCount]());
+    if (!applied || !steps || !rangeMoved) {
         return false;
     }
     readBack();
@@ -70,12 +71,17 @@ void Lv2Controls::apply(const float* const* values)
             continue;
         }
         if (binding.role == Lv2PortRole::Parameter) {
-            // NaN is no value at all; it is not passed on (and would differ from itself).
-            const float value = *values[p];
-            if (!std::isnan(value) && value != applied[p]) {
+            // NaN is no value at all; it is not passed on (and would differ from itself). A
+            // value outside the port's range 0..1 acts as the nearest end.
+            const float raw = *values[p];
+            const float value = raw < 0.0f ? 0.0f : (raw > 1.0f ? 1.0f : raw);
+            // Where the range moved, the same value stands for another physical value: the
+            // range and the port's value together decide it, whichever came first.
+            if (!std::isnan(raw) && (value != applied[p] || rangeMoved[p])) {
                 instrument->setParameter(binding.index, value);
                 applied[p] = value;
             }
+            rangeMoved[p] = false;
         } else if (binding.role == Lv2PortRole::Choice && binding.choices != nullptr) {
             const VstInt32 wanted = lv2NearestInteger(*values[p], 0, binding.choices->count - 1);
             if (wanted >= 0 && static_cast<float>(wanted) != applied[p]) {
@@ -85,10 +91,23 @@ void Lv2Controls::apply(const float* const* values)
     }
 }
 
-// Every Steps port towards the count it asks for, one step per port and round, for as long
-// as a step is taken: a step the plug-in refuses now (a lower bound that would meet its upper
-// one) may be taken once another port has made room, whatever order the ports come in.
+// Every Steps port towards the count it asks for. Counts whose bounds would meet cannot all
+// be reached, and which of them are would depend on the way there (the order the host set the
+// ports in): then the ranges go back to the program's and take the same way from there, so
+// that the counts alone decide where they end.
 void Lv2Controls::reachSteps()
+{
+    if (stepTowards(false)) {
+        return;
+    }
+    stepTowards(true);
+    stepTowards(false);
+}
+
+// One step per port and round, for as long as a step is taken: a step the plug-in refuses now
+// (a lower bound that would meet its upper one) may be taken once another port has made room.
+// Towards 0 (home) or each port's count; answers whether every port got there.
+bool Lv2Controls::stepTowards(bool home)
 {
     for (bool progress = true; progress;) {
         progress = false;
@@ -97,7 +116,7 @@ void Lv2Controls::reachSteps()
             if (binding.role != Lv2PortRole::Steps || binding.steps == nullptr) {
                 continue;
             }
-            const auto wanted = static_cast<VstInt32>(applied[p]);
+            const VstInt32 wanted = home ? 0 : static_cast<VstInt32>(applied[p]);
             if (steps[p] == wanted) {
                 continue;
             }
@@ -111,7 +130,25 @@ void Lv2Controls::reachSteps()
             if (taken) {
                 steps[p] += up ? 1 : -1;
                 progress = true;
+                markRangeMoved(pair.parameter);
             }
+        }
+    }
+    for (std::uint32_t p = 0; p < info->portCount; ++p) {
+        const Lv2PortBinding& binding = info->ports[p];
+        if (binding.role == Lv2PortRole::Steps && binding.steps != nullptr &&
+            steps[p] != (home ? 0 : static_cast<VstInt32>(applied[p]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Lv2Controls::markRangeMoved(VstInt32 parameter)
+{
+    for (std::uint32_t p = 0; p < info->portCount; ++p) {
+        if (info->ports[p].role == Lv2PortRole::Parameter && info->ports[p].index == parameter) {
+            rangeMoved[p] = true;
         }
     }
 }
@@ -119,6 +156,9 @@ void Lv2Controls::reachSteps()
 float Lv2Controls::noteStep(std::uint32_t port, bool up)
 {
     steps[port] += up ? 1 : -1;
+    if (info->ports[port].steps != nullptr) {
+        markRangeMoved(info->ports[port].steps->parameter);
+    }
     applied[port] = static_cast<float>(steps[port]);
     return applied[port];
 }

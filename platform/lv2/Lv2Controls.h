@@ -6,7 +6,9 @@
 // A control port acts when its value differs from what the plug-in is known to hold for it:
 // the value last applied, or, after a program switch, what the plug-in reports then. In one
 // pass the program comes first (it sets every value), then the steps (the ranges that the
-// parameters' normalised values lie in), then the parameters and choices.
+// parameters' normalised values lie in), then the parameters and choices; a parameter whose
+// range moved is applied again, so that the ports' values alone decide the sound, whatever
+// order a host sets them in. A value outside a port's declared range acts as its nearest end.
 //
 // Nothing here allocates after start(), locks or prints: apply() runs on the host's
 // processing thread.
@@ -49,6 +51,9 @@ public:
 private:
     void switchProgram(std::uint32_t port, VstInt32 program);
     void reachSteps();
+    bool stepTowards(bool home);
+    // The range of a parameter moved: its port's value is applied again in the next pass.
+    void markRangeMoved(VstInt32 parameter);
     void selectChoice(std::uint32_t port, VstInt32 wanted);
     // After a program switch (and at the start): what the plug-in now holds for every control.
     void readBack();
@@ -57,6 +62,7 @@ private:
     Lv2Instrument* instrument = nullptr;
     std::unique_ptr<float[]> applied;   // per port, see held()
     std::unique_ptr<VstInt32[]> steps;  // Steps ports: the steps the plug-in has taken
+    std::unique_ptr<bool[]> rangeMoved; // Parameter ports: their range moved since last applied
 };
 
 // Nearest integer, limited to lowest .. highest; NaN gives lowest - 1.

@@ -10,7 +10,7 @@
 // What a port of the LV2 plug-in stands for in the VST 2.x plug-in.
 enum class Lv2PortRole : std::uint8_t
 {
-    Parameter,   // control input: the parameter's normalised value, passed on as it is
+    Parameter,   // control input: the parameter's normalised value 0..1, passed on as it is
     Choice,      // control input 0 .. n-1: a parameter that steps through n choices
     Program,     // control input 0 .. numPrograms-1: the current program
     Steps,       // control input, an integer: a quantity moved by a pair of commands

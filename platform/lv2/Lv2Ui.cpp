@@ -319,14 +319,18 @@ void Lv2Ui::followRange(VstInt32 parameter)
         return;
     }
     // The value stays; its position in the moved range is what the port must now say. The
-    // DSP stores the value again at that position, and so does this instrument.
-    const float position = instrument->getParameter(parameter);
-    if (position != values[valuePort]) {
+    // DSP stores the value again at that position, and so does this instrument. A value the
+    // range has left behind goes to the range's nearest end: a port holds 0..1 only.
+    const float reported = instrument->getParameter(parameter);
+    const float position = reported < 0.0f ? 0.0f : (reported > 1.0f ? 1.0f : reported);
+    if (position != values[valuePort] || position != reported) {
         applying = true;
         instrument->setParameter(parameter, position);
         applying = false;
         controls.noteParameter(valuePort, position);
-        write(valuePort, position);
+        if (position != values[valuePort]) {
+            write(valuePort, position);
+        }
     }
 }
 

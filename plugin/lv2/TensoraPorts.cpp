@@ -17,7 +17,9 @@
 // program switch puts it at 0 as the VST 2.x switch drops range changes; and as a control
 // port it is saved with the session by every host, and reaches the user interface as every
 // other control does. The adapter applies the counts before the parameters of the same run,
-// through the range commands 302 to 321 exactly as the editor sends them.
+// through the range commands 302 to 321 exactly as the editor sends them, and then the value
+// of every knob whose range moved: a knob's port says where in its range the value lies, so
+// the counts and the knobs' values alone decide the sound, whatever order they came in.
 #include "plugin/lv2/TensoraPorts.h"
 
 #include "control/ParameterTable.h"

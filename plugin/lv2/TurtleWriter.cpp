@@ -38,7 +38,9 @@ constexpr const char* kPluginHead = R"ttl(@prefix atom:  <http://lv2plug.in/ns/e
 # five top-row knobs sweep, as the editor's borders page moves them: each a count of
 # doublings (negative: halvings) of one bound from where the program set it. The editor
 # keeps them and the knobs' values together (a value is a position within its range), so
-# they are not offered to a host's generic controls.
+# they are not offered to a host's generic controls. The ports' values alone decide the
+# sound, in whatever order a host sets them; a value outside a port's range acts as its
+# nearest end.
 # The symbols are what hosts store sessions and presets under: they never change; new ports
 # only ever come after the last.
 #

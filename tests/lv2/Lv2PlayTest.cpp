@@ -262,8 +262,12 @@ TEST_F(Lv2Play, BoundPortsSoundAsTheRangeCommandsOfTheEditor)
 {
     const std::vector<Step> script = {
         {"a note in the program's ranges", 300, {on(0, 60)}},
-        {"Young's modulus: upper bound halved twice; its value stays, only its position moves", 400, {on(0, 62)},
-         {{kUpperBound + kYoungs, -2.0f}}, nullptr, [](TestHost& v) { command(v, halveUpper(kYoungs), 2); }},
+        {"Young's modulus: upper bound halved twice; its knob's port still says 0.5, now of the new range", 400,
+         {on(0, 62)}, {{kUpperBound + kYoungs, -2.0f}}, nullptr,
+         [](TestHost& v) {
+             command(v, halveUpper(kYoungs), 2);
+             v.setParameter(0, 0.5f);
+         }},
         {"a bound and the knob in one block: the bound first, the knob's value lies in the new range", 500,
          {on(10, 64)}, {{kUpperBound + kYoungs, -3.0f}, {0, 0.7f}}, nullptr,
          [](TestHost& v) {
@@ -272,7 +276,10 @@ TEST_F(Lv2Play, BoundPortsSoundAsTheRangeCommandsOfTheEditor)
          }},
         {"tension's lower bound asked up 7 times: the seventh would meet the upper bound and is refused", 600,
          {on(0, 55)}, {{kLowerBound + kTension, 7.0f}}, nullptr,
-         [](TestHost& v) { command(v, doubleLower(kTension), 7); }},
+         [](TestHost& v) {
+             command(v, doubleLower(kTension), 7);
+             v.setParameter(4, 0.5f);
+         }},
         {"its upper bound doubled: room for the refused step, which the adapter now takes", 700, {on(0, 57)},
          {{kUpperBound + kTension, 1.0f}, {4, 0.4f}}, nullptr,
          [](TestHost& v) {
@@ -294,7 +301,11 @@ TEST_F(Lv2Play, BoundPortsSoundAsTheRangeCommandsOfTheEditor)
              v.setParameter(3, 0.45f);
          }},
         {"back one step: the upper bound of Young's modulus doubled", 300, {on(0, 70)},
-         {{kUpperBound + kYoungs, -2.0f}}, nullptr, [](TestHost& v) { command(v, doubleUpper(kYoungs)); }},
+         {{kUpperBound + kYoungs, -2.0f}}, nullptr,
+         [](TestHost& v) {
+             command(v, doubleUpper(kYoungs));
+             v.setParameter(0, 0.7f);
+         }},
         {"program 1 by its control: the switch drops the ranges, the ports put them back, then the knobs", 900,
          {on(0, 50)}, {{kPortProgram, 1.0f}}, nullptr,
          [](TestHost& v) {
@@ -328,7 +339,13 @@ TEST_F(Lv2Play, BoundPortsTakeTheNearestCountInTheirRange)
 {
     const std::vector<Step> script = {
         {"1.4 is one step, -0.4 none", 200, {on(0, 60)}, {{kUpperBound + kYoungs, 1.4f}, {kLowerBound, -0.4f}},
-         nullptr, [](TestHost& v) { command(v, doubleUpper(kYoungs)); }},
+         nullptr,
+         [](TestHost& v) {
+             // The knob's port still says where it did: the value there in the moved range.
+             const float knob = v.getParameter(0);
+             command(v, doubleUpper(kYoungs));
+             v.setParameter(0, knob);
+         }},
         {"NaN leaves the count alone", 200, {on(0, 62)},
          {{kUpperBound + kYoungs, std::numeric_limits<float>::quiet_NaN()}}},
         {"1000 is 32", 200, {on(0, 64)}, {{kUpperBound + kYoungs, 1000.0f}, {0, 0.2f}}, nullptr,
@@ -337,6 +354,47 @@ TEST_F(Lv2Play, BoundPortsTakeTheNearestCountInTheirRange)
              v.setParameter(0, 0.2f);
          }},
         {"ringing on", 2048},
+    };
+    Lv2Instance lv2;
+    play(lv2, script);
+}
+
+// A control port's value outside its declared range acts as the range's nearest end: the
+// parameters' ends 0 and 1, the program's 0 and 2, the type's 0 and 3.
+TEST_F(Lv2Play, PortValuesOutsideTheirRangesActAsTheNearestEnd)
+{
+    const std::vector<Step> script = {
+        {"Young's modulus and volume at 10: both at 1", 600, {on(0, 60)}, {{0, 10.0f}, {14, 10.0f}}, nullptr,
+         [](TestHost& v) {
+             v.setParameter(0, 1.0f);
+             v.setParameter(14, 1.0f);
+         }},
+        {"volume 6, mass density 20: 1 and 1", 600, {on(0, 64)}, {{14, 6.0f}, {3, 20.0f}}, nullptr,
+         [](TestHost& v) { v.setParameter(3, 1.0f); }},
+        {"below the range: 0", 600, {on(0, 67)}, {{14, -2.0f}, {4, -0.5f}, {7, -1.0f}}, nullptr,
+         [](TestHost& v) {
+             v.setParameter(14, 0.0f);
+             v.setParameter(4, 0.0f);
+             v.setParameter(7, 0.0f);
+         }},
+        {"volume back in range: normal sound at once", 800, {on(0, 60)}, {{14, 0.75f}}, nullptr,
+         [](TestHost& v) { v.setParameter(14, 0.75f); }},
+        {"every control at 6: program 2, then every parameter at its top and SINC", 900, {on(0, 55)},
+         {{0, 6.0f}, {1, 6.0f}, {2, 6.0f}, {3, 6.0f}, {4, 6.0f}, {5, 6.0f}, {6, 6.0f}, {7, 6.0f}, {8, 6.0f},
+          {kPortProgram, 6.0f}, {kPortExcitationType, 6.0f}, {11, 6.0f}, {12, 6.0f}, {13, 6.0f}, {14, 6.0f},
+          {15, 6.0f}},
+         nullptr,
+         [](TestHost& v) {
+             v.setProgram(2);
+             for (VstInt32 index = 0; index <= 8; ++index) {
+                 v.setParameter(index, 1.0f);
+             }
+             pressType(v, 3);
+             for (VstInt32 index = 11; index <= 15; ++index) {
+                 v.setParameter(index, 1.0f);
+             }
+         }},
+        {"ringing on", 4096},
     };
     Lv2Instance lv2;
     play(lv2, script);

@@ -87,7 +87,9 @@ TEST(Lv2Session, RestoresTheRangesWithTheValuesInThem)
     vst.setParameter(311, 1.0f); // doubles the lower bound of tension
     vst.setParameter(311, 1.0f);
     vst.setParameter(4, 0.3f);
+    const float densityPosition = vst.getParameter(3);
     vst.setParameter(315, 1.0f); // doubles the upper bound of mass density
+    vst.setParameter(3, densityPosition); // its port still says that: the value there now
     vst.setParameter(14, 0.6f);
 
     Lv2Instance saved;
@@ -146,6 +148,66 @@ TEST(Lv2Session, WithoutItsRangesTheSessionSoundsOtherwise)
     withRanges.midiAt(0, {0x90, 60, 100});
     without.midiAt(0, {0x90, 60, 100});
     EXPECT_NE(withRanges.run(1024).left, without.run(1024).left);
+}
+
+// A bound and the value in it, set by a host one port per block in either order, or restored
+// together from a saved state: the ports' values alone decide the sound.
+TEST(Lv2Session, TheSoundDependsOnThePortValuesNotOnTheOrderTheyCameIn)
+{
+    constexpr std::uint32_t kDensity = 3;
+    Lv2Instance valueFirst;
+    Lv2Instance rangeFirst;
+    Lv2Instance saved;
+    ASSERT_TRUE(valueFirst.ok() && rangeFirst.ok() && saved.ok());
+
+    valueFirst.control(kDensity) = 1.0f;
+    valueFirst.run(64);
+    valueFirst.control(kUpperDensity) = 8.0f;
+    valueFirst.run(64);
+
+    rangeFirst.control(kUpperDensity) = 8.0f;
+    rangeFirst.run(64);
+    rangeFirst.control(kDensity) = 1.0f;
+    rangeFirst.run(64);
+
+    saved.control(kDensity) = 1.0f;
+    saved.control(kUpperDensity) = 8.0f;
+    const std::string session = saveSession(saved);
+    ASSERT_FALSE(session.empty());
+    Lv2Instance restored;
+    ASSERT_TRUE(restored.ok());
+    restoreSession(session, restored);
+    restored.run(64);
+    restored.run(64);
+
+    // The VST 2.x build told the same: the range, then the value at the top of it.
+    TestHost vst;
+    ASSERT_TRUE(vst.load()) << vst.error();
+    vst.resume();
+    for (int i = 0; i < 8; ++i) {
+        vst.setParameter(315, 1.0f); // doubles the upper bound of mass density
+    }
+    vst.setParameter(3, 1.0f);
+    vst.processReplacing(128);
+
+    for (int block = 0; block < 4; ++block) {
+        SCOPED_TRACE("block " + std::to_string(block));
+        if (block < 2) {
+            const std::uint8_t key = static_cast<std::uint8_t>(48 + 12 * block);
+            for (Lv2Instance* lv2 : {&valueFirst, &rangeFirst, &restored}) {
+                lv2->midiAt(0, {0x90, key, 100});
+            }
+            vst.sendEvents({noteOn(key, 100)});
+        }
+        const StereoBlock a = valueFirst.run(2048);
+        const StereoBlock b = rangeFirst.run(2048);
+        const StereoBlock c = restored.run(2048);
+        const StereoBlock d = vst.processReplacing(2048);
+        ASSERT_TRUE(sameSamples(a.left, b.left));
+        ASSERT_TRUE(sameSamples(a.left, c.left));
+        ASSERT_TRUE(sameSamples(a.left, d.left));
+        ASSERT_TRUE(sameSamples(a.right, d.right));
+    }
 }
 
 } // namespace

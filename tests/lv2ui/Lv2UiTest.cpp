@@ -272,10 +272,14 @@ TEST_F(Lv2UiTest, BorderStepsWriteTheBoundThenTheValuesNewPosition)
     }
     const std::vector<float> bound = host.writesTo(kPortFirstBound + 4);
     EXPECT_EQ(bound, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    // Each step stores the value again at its new position, which may move its last bit; from
+    // the fourth on the bound has passed the value, which then stays at the range's bottom,
+    // the end of the port's range.
     const std::vector<float> tension = host.writesTo(4);
-    ASSERT_EQ(tension.size(), 6u);
-    // Each step stores the value again at its new position, which may move its last bit.
-    EXPECT_NEAR(tension.back(), reference.instrument().getParameter(4), 1e-6);
+    ASSERT_EQ(tension.size(), 4u);
+    EXPECT_GT(tension[2], 0.0f);
+    EXPECT_EQ(tension.back(), 0.0f);
+    reference.setParameter(4, 0.0f);
     EXPECT_TRUE(host.shows(window, reference.pixels(), kWholeWindow)) << "the bound displays";
 
     host.clearRecords();
@@ -320,6 +324,7 @@ TEST_F(Lv2UiTest, AStepThatMakesRoomLetsARefusedCountCome)
 {
     const Window window = open();
     ASSERT_NE(window, 0u);
+    const float tensionPort = reference.instrument().getParameter(4);
     host.portEvent(kPortFirstBound + 4, 8.0f);
     host.idle();
     host.click(centre(layout::kPageButton));
@@ -327,6 +332,7 @@ TEST_F(Lv2UiTest, AStepThatMakesRoomLetsARefusedCountCome)
     for (int press = 0; press < 7; ++press) {
         reference.click(centre(layout::stepButtonRect(311))); // the seventh is refused
     }
+    reference.setParameter(4, tensionPort); // the port's value, in the moved range
     ASSERT_TRUE(host.shows(window, reference.pixels(), kWholeWindow));
 
     host.clearRecords();
@@ -337,8 +343,9 @@ TEST_F(Lv2UiTest, AStepThatMakesRoomLetsARefusedCountCome)
     EXPECT_TRUE(host.shows(window, reference.pixels(), kWholeWindow));
     ASSERT_EQ(host.writes.size(), 2u);
     EXPECT_EQ(host.writes[0], (PortWrite{kPortFirstBound + 9, 1.0f}));
-    EXPECT_EQ(host.writes[1].port, 4u);
-    EXPECT_NEAR(host.writes[1].value, reference.instrument().getParameter(4), 1e-6);
+    // The lower bound passed the value: the port says the range's bottom.
+    EXPECT_LT(reference.instrument().getParameter(4), 0.0f);
+    EXPECT_EQ(host.writes[1], (PortWrite{4, 0.0f}));
     host.cleanup();
 }
 

@@ -173,27 +173,42 @@ TEST_F(ParameterTest, ExcitationFunctionStepsOnlyOnOne)
 
 TEST_F(ParameterTest, VolumeAndReleaseTimeMaps)
 {
-    // Written x, expected read-back (the maps are not clamped).
-    const PositionCase volume[] = {{0.0f, 0.0f}, {0.75f, 0.75f}, {1.0f, 1.0f}, {0.25f, 0.25f}, {1.25f, 1.25f}};
+    // Written x, expected read-back: the volume keeps to its range, the release time does not.
+    const PositionCase volume[] = {{0.0f, 0.0f}, {0.75f, 0.75f}, {1.0f, 1.0f}, {0.25f, 0.25f},
+                                   {1.25f, 1.0f}, {10.0f, 1.0f},  {-0.5f, 0.0f}};
     for (const PositionCase& c : volume) {
         host.setParameter(14, c.x);
         EXPECT_NEAR(host.getParameter(14), c.position, 1e-6f) << "x " << c.x;
     }
-    const PositionCase release[] = {{0.0f, 0.0f}, {1.0f, 1.0f}, {0.7686218f, 0.7686218f}, {-0.5f, -0.5f}};
+    const PositionCase release[] = {{0.0f, 0.0f}, {1.0f, 1.0f}, {0.7686218f, 0.7686218f}, {-0.5f, -0.5f}, {3.0f, 3.0f}};
     for (const PositionCase& c : release) {
         host.setParameter(15, c.x);
-        EXPECT_NEAR(host.getParameter(15), c.position, 1e-6f) << "x " << c.x;
+        EXPECT_NEAR(host.getParameter(15), c.position, 1e-5f) << "x " << c.x;
     }
 }
 
-TEST_F(ParameterTest, LogarithmicParametersExtrapolateBeyondTheirRange)
+// Beyond 0..1 the ranged quantities extrapolate downwards only (above their range a struck
+// string grows louder with every decade), the dampings both ways; the volume not at all.
+TEST_F(ParameterTest, OutOfRangeValuesExtrapolateWhereTheStringStaysSound)
 {
-    for (VstInt32 index = 0; index <= 6; ++index) {
-        for (float x : {-0.5f, 0.0f, 0.25f, 1.0f, 1.5f}) {
-            host.setParameter(index, x);
-            EXPECT_NEAR(host.getParameter(index), x, 1e-6f) << "index " << index;
-        }
-        host.setParameter(index, 0.5f);
+    struct OutOfRange
+    {
+        VstInt32 index;
+        float below; // read back after writing -0.5
+        float above; // read back after writing 1.5
+    };
+    const OutOfRange table[] = {
+        {0, -0.5f, 1.0f}, {1, -0.5f, 1.0f}, {2, -0.5f, 1.0f},  {3, -0.5f, 1.0f}, {4, -0.5f, 1.0f},
+        {5, -0.5f, 1.5f}, {6, -0.5f, 1.5f}, {14, 0.0f, 1.0f},  {15, -0.5f, 1.5f},
+    };
+    for (const OutOfRange& c : table) {
+        host.setParameter(c.index, -0.5f);
+        EXPECT_NEAR(host.getParameter(c.index), c.below, 1e-6f) << "index " << c.index;
+        host.setParameter(c.index, 1.5f);
+        EXPECT_NEAR(host.getParameter(c.index), c.above, 1e-6f) << "index " << c.index;
+        host.setParameter(c.index, 0.25f);
+        EXPECT_NEAR(host.getParameter(c.index), 0.25f, 1e-6f) << "index " << c.index;
+        host.setParameter(c.index, 0.5f);
     }
 }
 
@@ -205,16 +220,22 @@ TEST_F(ParameterTest, IgnoredIndicesAndValuesChangeNothing)
             host.setParameter(index, x);
         }
     }
-    // NaN has no position on any range; as a count it would not even convert to an integer.
+    // NaN and the infinities have no position on any range; as a count NaN would not even
+    // convert to an integer.
     for (VstInt32 index = 0; index < 16; ++index) {
         host.setParameter(index, NAN);
     }
+    for (VstInt32 index : {0, 1, 2, 3, 4, 5, 6, 14, 15}) {
+        host.setParameter(index, INFINITY);
+        host.setParameter(index, -INFINITY);
+    }
     // So far beyond a range that the quantity overflows or underflows: refused, where taking it
     // would put infinities into the strings or the output.
-    for (VstInt32 index : {0, 1, 2, 3, 4, 5, 6, 14, 15}) {
-        for (float x : {INFINITY, -INFINITY, 1e30f, -1e30f}) {
-            host.setParameter(index, x);
-        }
+    for (VstInt32 index : {0, 1, 2, 3, 4, 5, 6, 15}) {
+        host.setParameter(index, -1e30f);
+    }
+    for (VstInt32 index : {5, 6, 15}) {
+        host.setParameter(index, 1e30f);
     }
     EXPECT_EQ(allParameters(host), before);
 }
