@@ -7,7 +7,8 @@
 # processing thread, counted through the module's import table, never allocates, frees or
 # waits. On 64-bit Windows the CLAP and VST3 builds (Tensora.clap, the Tensora.vst3 bundle)
 # load in a Windows host of ours and play a session as the Linux builds play it, and the VST3
-# view opens, idles on a timer of its own (Windows hosts run no loop for it) and closes. Then the editor window: a Windows host opens a test module's editor on a private X
+# window and the VST3 view open and close, the view idled on a timer of its own (Windows
+# hosts run no loop for it). Then the editor window: a Windows host opens a test module's editor on a private X
 # server, plays a mouse gesture into it with window messages and checks what a Windows host
 # relies on; the picture on its screen must be its frame buffer, and that buffer the one the
 # Linux build draws from the same gesture under Xvfb. Last, Tensora.dll's own window plays
@@ -233,12 +234,14 @@ check_architecture() {
   echo "check-windows: at 192 DPI $name's window takes 200 % from the system; $((SECONDS - started)) s"
   wineserver -k >/dev/null 2>&1 || true
   if [ -n "$win_clap" ]; then
-    echo "== the VST3 view under Wine, in a host without a run loop"
-    cp "$win_build/host/WineVst3View.exe" .
+    echo "== the CLAP window and the VST3 view under Wine"
+    cp "$win_build/host/WineClapWindow.exe" "$win_build/host/WineVst3View.exe" .
+    # One session for both; the VST3 host offers no run loop, as Windows hosts do not.
     timeout -k 10 300 "$with_xvfb" -- sh -c \
-      'wine WineVst3View.exe ".\Tensora.vst3\Contents\x86_64-win\Tensora.vst3"; status=$?; wineserver -k; exit $status' \
-      </dev/null || fail "Tensora.vst3's view failed its checks under Wine (status $?)"
-    echo "check-windows: Tensora.vst3's view opens, idles on its own timer and closes under Wine; $((SECONDS - started)) s"
+      'wine WineClapWindow.exe Tensora.clap && wine WineVst3View.exe ".\Tensora.vst3\Contents\x86_64-win\Tensora.vst3"
+       status=$?; wineserver -k; exit $status' \
+      </dev/null || fail "Tensora.clap's window or Tensora.vst3's view failed its checks under Wine (status $?)"
+    echo "check-windows: Tensora.clap's window opens and closes, and Tensora.vst3's view opens, idles on its own timer and closes under Wine; $((SECONDS - started)) s"
   fi
   cd "$root"
 }
