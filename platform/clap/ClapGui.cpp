@@ -104,9 +104,12 @@ bool ClapAdapter::guiScale(double factor)
     if (effect == nullptr) {
         return false;
     }
-    // The nearest scale the window is drawn at, 100 % for a factor that is none.
+    // The nearest scale the window is drawn at, 100 % for a factor that is none. The factor
+    // is said to the editor in a float, which a double far out of its range does not fit, and
+    // in which 0 would mean that the host said nothing.
+    const bool fits = factor >= 0.01 && factor <= 100.0; // false for NaN
     return effect->dispatcher(effect, effVendorSpecific, kWindowScaleIndex, kWindowScaleValue, nullptr,
-                              static_cast<float>(factor)) != 0;
+                              fits ? static_cast<float>(factor) : -1.0f) != 0;
 }
 
 bool ClapAdapter::guiRequestResize(VstInt32 width, VstInt32 height)

@@ -229,9 +229,12 @@ tresult VST3_CALL Vst3View::setContentScaleFactor(float factor)
     if (plugin == nullptr) {
         return kResultFalse;
     }
-    // The nearest scale the window is drawn at, 100 % for a factor that is none.
+    // The nearest scale the window is drawn at, 100 % for a factor that is none (0 would tell
+    // the editor that the host said nothing).
+    const bool isScale = factor >= 0.01f && factor <= 100.0f; // false for NaN
     AEffect* effect = plugin->vstEffect();
-    return effect->dispatcher(effect, effVendorSpecific, kWindowScaleIndex, kWindowScaleValue, nullptr, factor) != 0
+    return effect->dispatcher(effect, effVendorSpecific, kWindowScaleIndex, kWindowScaleValue, nullptr,
+                              isScale ? factor : -1.0f) != 0
                ? kResultOk
                : kResultFalse;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -244,8 +245,9 @@ TEST_F(ClapWindow, AtTheHostsScaleOf2ItIs800By600AndWorksAsAt1)
     ASSERT_TRUE(clap.activate());
     ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
     // Factors between the drawn scales take the nearest; one that is no scale, 100 %.
-    const std::pair<double, std::uint32_t> factors[] = {{1.5, 600}, {1.3, 600}, {1.2, 400}, {3.0, 800},
-                                                         {-1.0, 400}, {2.0, 800}};
+    const std::pair<double, std::uint32_t> factors[] = {
+        {1.5, 600}, {1.3, 600}, {1.2, 400}, {3.0, 800}, {-1.0, 400}, {2.0, 800}, {0.0, 400}, {1e300, 400},
+        {1.5, 600}, {1e-300, 400}, {std::numeric_limits<double>::quiet_NaN(), 400}, {2.0, 800}};
     for (const auto& [factor, width] : factors) {
         SCOPED_TRACE(factor);
         EXPECT_TRUE(gui->set_scale(p, factor));

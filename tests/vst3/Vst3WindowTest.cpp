@@ -198,7 +198,7 @@ TEST_F(Vst3Window, AtTheHostsScaleOf2ItIs800By600AndWorksAsAt1)
     ASSERT_NE(support, nullptr);
     // Factors between the drawn scales take the nearest; one that is no scale, 100 %.
     const std::pair<float, int> factors[] = {{1.5f, 600}, {1.3f, 600}, {1.2f, 400}, {3.0f, 800},
-                                             {-1.0f, 400}, {2.0f, 800}};
+                                             {-1.0f, 400}, {2.0f, 800}, {0.0f, 400}, {2.0f, 800}};
     for (const auto& [factor, width] : factors) {
         SCOPED_TRACE(factor);
         EXPECT_EQ(support->setContentScaleFactor(factor), kResultOk);
