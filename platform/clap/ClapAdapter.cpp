@@ -83,6 +83,7 @@ bool ClapAdapter::init()
     hostParams = static_cast<const clap_host_params_t*>(host->get_extension(host, CLAP_EXT_PARAMS));
     hostTimer = static_cast<const clap_host_timer_support_t*>(host->get_extension(host, CLAP_EXT_TIMER_SUPPORT));
     hostState = static_cast<const clap_host_state_t*>(host->get_extension(host, CLAP_EXT_STATE));
+    hostGui = static_cast<const clap_host_gui_t*>(host->get_extension(host, CLAP_EXT_GUI));
 
     eventList.reset(new (std::nothrow) VstEventsWithRoom<kEventCapacity>);
     midiEvents.reset(new (std::nothrow) VstMidiEvent[kEventCapacity]());
@@ -354,7 +355,7 @@ void ClapAdapter::onMainThread()
 }
 
 VstIntPtr VSTCALLBACK ClapAdapter::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                                VstIntPtr /*value*/, void* /*ptr*/, float /*opt*/)
+                                                VstIntPtr value, void* /*ptr*/, float /*opt*/)
 {
     // During the entry call the record does not point back to its adapter yet.
     auto* adapter = effect != nullptr ? static_cast<ClapAdapter*>(effect->user) : nullptr;
@@ -379,6 +380,8 @@ VstIntPtr VSTCALLBACK ClapAdapter::hostCallback(AEffect* effect, VstInt32 opcode
                                                                      : ClapOutEvent::gestureEnd);
         }
         return 1;
+    case audioMasterSizeWindow:
+        return adapter != nullptr && adapter->guiRequestResize(index, static_cast<VstInt32>(value)) ? 1 : 0;
     default:
         return 0;
     }

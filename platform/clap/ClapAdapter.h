@@ -11,8 +11,10 @@
 //                            trigger, the program through effSetProgram;
 //   state                    the VST 2.x bank chunk (effGetChunk / effSetChunk), byte for byte;
 //   gui, timer-support       the plug-in's editor (effEditOpen in the host's window,
-//                            effEditIdle on the host's timer, effEditClose); its automation
-//                            goes to the host as parameter events in the next process or flush.
+//                            effEditIdle on the host's timer, effEditClose, the host's scale
+//                            as effVendorSpecific, its audioMasterSizeWindow as request_resize);
+//                            its automation goes to the host as parameter events in the next
+//                            process or flush.
 //
 // The threads are the host's: process on the audio thread, everything else on the main
 // thread. Nothing on the audio thread allocates, locks or makes a system call.
@@ -88,6 +90,9 @@ private:
     bool guiCreate(const char* api, bool floating);
     void guiDestroy();
     bool guiSize(std::uint32_t* width, std::uint32_t* height) const;
+    bool guiScale(double factor);
+    // The editor's scale changed while open: the host is asked for its new size.
+    bool guiRequestResize(VstInt32 width, VstInt32 height);
     bool guiSetParent(const clap_window_t* window);
     bool guiShow();
     bool guiHide();
@@ -111,6 +116,7 @@ private:
     const clap_host_params_t* hostParams = nullptr;
     const clap_host_timer_support_t* hostTimer = nullptr;
     const clap_host_state_t* hostState = nullptr;
+    const clap_host_gui_t* hostGui = nullptr;
 
     AEffect* effect = nullptr;
     bool active = false;

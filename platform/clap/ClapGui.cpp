@@ -1,6 +1,7 @@
 // The gui and timer-support extensions: the VST 2.x plug-in's editor embedded in the host's
 // window (X11 on Linux, Win32 on Windows), idled on the host's timer, as a VST 2.x host idles
-// it. Main thread only.
+// it. The host's scale reaches the editor as a VST 2.x host's scale message; a scale that
+// changes while the window is open asks the host for the new size. Main thread only.
 #include <cstring>
 
 #include "platform/clap/ClapAdapter.h"
@@ -35,7 +36,7 @@ const clap_plugin_gui_t ClapAdapter::kGui{
     },
     [](const clap_plugin_t* p, const char* api, bool floating) { return of(p)->guiCreate(api, floating); },
     [](const clap_plugin_t* p) { of(p)->guiDestroy(); },
-    [](const clap_plugin_t*, double) { return false; }, // set_scale: the window has one size
+    [](const clap_plugin_t* p, double scale) { return of(p)->guiScale(scale); },
     [](const clap_plugin_t* p, std::uint32_t* width, std::uint32_t* height) { return of(p)->guiSize(width, height); },
     [](const clap_plugin_t*) { return false; },                            // can_resize
     [](const clap_plugin_t*, clap_gui_resize_hints_t*) { return false; }, // get_resize_hints
@@ -96,6 +97,27 @@ bool ClapAdapter::guiSize(std::uint32_t* width, std::uint32_t* height) const
     *width = static_cast<std::uint32_t>(rect->right - rect->left);
     *height = static_cast<std::uint32_t>(rect->bottom - rect->top);
     return true;
+}
+
+bool ClapAdapter::guiScale(double factor)
+{
+    if (effect == nullptr) {
+        return false;
+    }
+    // The nearest scale the window is drawn at, 100 % for a factor that is none. The factor
+    // is said to the editor in a float, which a double far out of its range does not fit, and
+    // in which 0 would mean that the host said nothing.
+    const bool fits = factor >= 0.01 && factor <= 100.0; // false for NaN
+    return effect->dispatcher(effect, effVendorSpecific, kWindowScaleIndex, kWindowScaleValue, nullptr,
+                              fits ? static_cast<float>(factor) : -1.0f) != 0;
+}
+
+bool ClapAdapter::guiRequestResize(VstInt32 width, VstInt32 height)
+{
+    if (!editorOpen || hostGui == nullptr || hostGui->request_resize == nullptr || width <= 0 || height <= 0) {
+        return false;
+    }
+    return hostGui->request_resize(host, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
 }
 
 bool ClapAdapter::guiSetParent(const clap_window_t* window)

@@ -499,6 +499,14 @@ public:
 };
 constexpr Uid kPlugFrameIid = makeUid(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
 
+// The host's scale for the view's contents (1.0 is 100 %); the view answers its scaled size.
+class IPlugViewContentScaleSupport : public FUnknown
+{
+public:
+    virtual tresult VST3_CALL setContentScaleFactor(float factor) = 0;
+};
+constexpr Uid kPlugViewContentScaleSupportIid = makeUid(0x65ED9690, 0x8AC44525, 0x8AADEF7A, 0x72EA703F);
+
 // Linux: the host's run loop, which the frame offers, calls the view's timer.
 class ITimerHandler : public FUnknown
 {

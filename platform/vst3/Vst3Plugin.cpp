@@ -865,7 +865,7 @@ tresult VST3_CALL Vst3Plugin::setUnitProgramData(std::int32_t, std::int32_t, IBS
 
 // ---- the VST 2.x plug-in's questions --------------------------------------------------------
 
-VstIntPtr VSTCALLBACK Vst3Plugin::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr,
+VstIntPtr VSTCALLBACK Vst3Plugin::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                                void*, float opt)
 {
     auto* plugin = effect != nullptr ? static_cast<Vst3Plugin*>(effect->user) : nullptr;
@@ -885,6 +885,11 @@ VstIntPtr VSTCALLBACK Vst3Plugin::hostCallback(AEffect* effect, VstInt32 opcode,
             plugin->automated(index, opcode, opt);
         }
         return opcode == audioMasterAutomate ? 0 : 1;
+    case audioMasterSizeWindow: // the editor's scale changed while open
+        return plugin != nullptr && plugin->view != nullptr &&
+                       plugin->view->requestSize(index, static_cast<std::int32_t>(value))
+                   ? 1
+                   : 0;
     default:
         return 0;
     }

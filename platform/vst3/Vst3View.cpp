@@ -63,6 +63,8 @@ tresult VST3_CALL Vst3View::queryInterface(const TUID iid, void** obj)
         found = static_cast<IPlugView*>(this);
     } else if (sameUid(iid, kTimerHandlerIid)) {
         found = static_cast<ITimerHandler*>(this);
+    } else if (sameUid(iid, kPlugViewContentScaleSupportIid)) {
+        found = static_cast<IPlugViewContentScaleSupport*>(this);
     }
     *obj = found;
     if (found == nullptr) {
@@ -236,4 +238,28 @@ void VST3_CALL Vst3View::onTimer()
     effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
     // A range stepped in the window moves its knob's value without automation.
     plugin->noticeMovedValues();
+}
+
+tresult VST3_CALL Vst3View::setContentScaleFactor(float factor)
+{
+    if (plugin == nullptr) {
+        return kResultFalse;
+    }
+    // The nearest scale the window is drawn at, 100 % for a factor that is none (0 would tell
+    // the editor that the host said nothing).
+    const bool isScale = factor >= 0.01f && factor <= 100.0f; // false for NaN
+    AEffect* effect = plugin->vstEffect();
+    return effect->dispatcher(effect, effVendorSpecific, kWindowScaleIndex, kWindowScaleValue, nullptr,
+                              isScale ? factor : -1.0f) != 0
+               ? kResultOk
+               : kResultFalse;
+}
+
+bool Vst3View::requestSize(std::int32_t width, std::int32_t height)
+{
+    if (!open || frame == nullptr || width <= 0 || height <= 0) {
+        return false;
+    }
+    ViewRect size{0, 0, width, height};
+    return frame->resizeView(this, &size) == kResultOk;
 }

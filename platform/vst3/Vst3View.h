@@ -1,6 +1,8 @@
 // The plug-in's editor as a VST3 plug view: opened in the host's window (an X11 window id on
 // Linux, an HWND on Windows) as a VST 2.x host opens it, idled on a timer of the run loop the
-// host's frame offers on Linux. User-interface thread only.
+// host's frame offers on Linux. The host's content scale reaches the editor as a VST 2.x host's
+// scale message; a scale that changes while the view is attached asks the frame for the new
+// size (resizeView). User-interface thread only.
 #pragma once
 
 #include <atomic>
@@ -10,7 +12,9 @@
 
 class Vst3Plugin;
 
-class Vst3View final : public vst3::IPlugView, public vst3::ITimerHandler
+class Vst3View final : public vst3::IPlugView,
+                       public vst3::ITimerHandler,
+                       public vst3::IPlugViewContentScaleSupport
 {
 public:
     // With one reference, for the host; it holds one on the plug-in.
@@ -36,6 +40,11 @@ public:
     vst3::tresult VST3_CALL checkSizeConstraint(vst3::ViewRect* rect) override;
 
     void VST3_CALL onTimer() override;
+
+    vst3::tresult VST3_CALL setContentScaleFactor(float factor) override;
+
+    // The editor's scale changed while attached: the frame is asked for this size.
+    bool requestSize(std::int32_t width, std::int32_t height);
 
 private:
     explicit Vst3View(Vst3Plugin* plugin) : plugin(plugin) {}

@@ -135,8 +135,22 @@ const void* ClapInstance::hostExtension(const clap_host_t*, const char* id)
         },
         [](const clap_host_t* h, clap_id id) { return of(h).timers.erase(id) == 1; },
     };
+    static const clap_host_gui_t gui{
+        [](const clap_host_t*) {},
+        [](const clap_host_t* h, std::uint32_t width, std::uint32_t height) {
+            ClapInstance& self = of(h);
+            self.resizeRequests.emplace_back(width, height);
+            return self.grantResizes;
+        },
+        [](const clap_host_t*) { return false; },
+        [](const clap_host_t*) { return false; },
+        [](const clap_host_t*, bool) {},
+    };
     if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) {
         return &params;
+    }
+    if (std::strcmp(id, CLAP_EXT_GUI) == 0) {
+        return &gui;
     }
     if (std::strcmp(id, CLAP_EXT_STATE) == 0) {
         return &state;

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clap/entry.h"
@@ -114,6 +115,9 @@ public:
     int callbackRequests = 0;
     int dirtyMarks = 0;
     std::map<clap_id, std::uint32_t> timers; // registered: id -> period in ms
+    // The sizes the window asked for (gui.request_resize), granted while grantResizes.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;
+    bool grantResizes = true;
 
     // Calls on_timer for every registered timer, and on_main_thread if it was asked for.
     void runMainThread();

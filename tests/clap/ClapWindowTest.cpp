@@ -1,17 +1,24 @@
 // The instrument's window through the gui and timer-support extensions, in a real X11 window
 // of the test's own as a CLAP host embeds it: made, given its parent, idled on the host's
 // timer, clicked with XTest (the clicks reach the host as parameter events), hidden, shown
-// and destroyed, and nothing left behind. Runs on a private Xvfb (tests/support/with-xvfb.sh).
+// and destroyed, and nothing left behind; at the host's scale of 2 it is 800 x 600, shows the
+// 200 % picture and takes clicks at doubled coordinates, and a scale that changes while it is
+// open asks the host for the new size. Runs on a private Xvfb (tests/support/with-xvfb.sh).
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <limits>
+#include <string>
+#include <utility>
 
 #include "editor/EditorLayout.h"
 #include "tests/clap/ClapHost.h"
 #include "tests/support/X11TestHost.h"
+#include "tools/tensora-snapshot/PngFile.h"
 
 namespace {
 
@@ -30,9 +37,56 @@ protected:
         gui = clap.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
         ASSERT_NE(gui, nullptr);
         ASSERT_NE(clap.extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT), nullptr);
-        parent = x11.makeWindow(kHostX, kHostY, 400, 300);
+        makeParent(400, 300);
+    }
+
+    void makeParent(int width, int height)
+    {
+        parent = x11.makeWindow(kHostX, kHostY, width, height);
         window = clap_window_t{CLAP_WINDOW_API_X11, {}};
         window.x11 = parent;
+    }
+
+    std::pair<std::uint32_t, std::uint32_t> size()
+    {
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        EXPECT_TRUE(gui->get_size(clap.get(), &width, &height));
+        return {width, height};
+    }
+
+    // The editor's own window inside the parent, or 0.
+    Window editorWindow()
+    {
+        XSync(x11.display(), False);
+        const auto inside = x11.childrenOf(parent);
+        return inside.size() == 1 ? inside[0] : 0;
+    }
+
+    std::pair<int, int> windowSize(Window w)
+    {
+        XWindowAttributes attributes{};
+        XSync(x11.display(), False);
+        if (w == 0 || !XGetWindowAttributes(x11.display(), w, &attributes)) {
+            return {0, 0};
+        }
+        return {attributes.width, attributes.height};
+    }
+
+    // Whether the editor's window comes to show the picture of docs/ drawn at that scale.
+    bool shows(const char* picture)
+    {
+        FrameBuffer expected(0, 0);
+        std::string error;
+        if (!readPng(std::string(TENSORA_DOCS_DIR) + "/" + picture, expected, error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        const Window w = editorWindow();
+        return idleUntil([&] {
+            return x11.differingPixels(w, expected.data(), expected.width(), expected.height(),
+                                       {0, 0, expected.width(), expected.height()}) == 0;
+        });
     }
 
     std::size_t children()
@@ -57,9 +111,10 @@ protected:
                            [&](const ClapOutput& o) { return o.type == type && o.id == id; });
     }
 
-    void click(CPoint where)
+    // At the window's pixels: a logical position times the scale in percent.
+    void click(CPoint where, int scale = 100)
     {
-        x11.moveTo(kHostX + where.x, kHostY + where.y);
+        x11.moveTo(kHostX + where.x * scale / 100, kHostY + where.y * scale / 100);
         x11.button(1, true);
         x11.button(1, false);
         XSync(x11.display(), False);
@@ -101,7 +156,6 @@ TEST_F(ClapWindow, OffersAnEmbeddedX11WindowOfOneSize)
     EXPECT_FALSE(gui->can_resize(p));
     EXPECT_TRUE(gui->set_size(p, 400, 300));
     EXPECT_FALSE(gui->set_size(p, 800, 600));
-    EXPECT_FALSE(gui->set_scale(p, 2.0));
     EXPECT_FALSE(gui->set_transient(p, &window));
 
     EXPECT_FALSE(gui->show(p)); // no parent yet
@@ -181,6 +235,94 @@ TEST_F(ClapWindow, ClicksReachTheHostAsParameterEventsAndProgramsReachTheWindow)
     ASSERT_TRUE(idleUntil([&] { return clap.rescans > rescans; }));
     EXPECT_GE(clap.dirtyMarks, 1);
     EXPECT_EQ(clap.value(9), 2.0);
+    gui->destroy(p);
+}
+
+// The host's scale before the window opens: its size, its picture and its clicks.
+TEST_F(ClapWindow, AtTheHostsScaleOf2ItIs800By600AndWorksAsAt1)
+{
+    const clap_plugin_t* p = clap.get();
+    ASSERT_TRUE(clap.activate());
+    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+    // Factors between the drawn scales take the nearest; one that is no scale, 100 %.
+    const std::pair<double, std::uint32_t> factors[] = {
+        {1.5, 600}, {1.3, 600}, {1.2, 400}, {3.0, 800}, {-1.0, 400}, {2.0, 800}, {0.0, 400}, {1e300, 400},
+        {1.5, 600}, {1e-300, 400}, {std::numeric_limits<double>::quiet_NaN(), 400}, {2.0, 800}};
+    for (const auto& [factor, width] : factors) {
+        SCOPED_TRACE(factor);
+        EXPECT_TRUE(gui->set_scale(p, factor));
+        EXPECT_EQ(size(), std::make_pair(width, width * 3 / 4));
+    }
+    EXPECT_FALSE(gui->can_resize(p));
+    EXPECT_TRUE(gui->set_size(p, 800, 600));
+    EXPECT_FALSE(gui->set_size(p, 400, 300));
+
+    makeParent(800, 600);
+    ASSERT_TRUE(gui->set_parent(p, &window));
+    ASSERT_TRUE(gui->show(p));
+    EXPECT_EQ(windowSize(editorWindow()), std::make_pair(800, 600));
+    // The picture of the README, drawn by tensora-snapshot --editor --ui-scale 2.
+    EXPECT_TRUE(shows("editor-main-2x.png"));
+    EXPECT_TRUE(clap.resizeRequests.empty());
+
+    // The clicks of the 100 % test, at doubled coordinates, do what they do there.
+    constexpr CRect key = EditorLayout::kTypeButton;
+    click({(key.left + key.right) / 2, (key.top + key.bottom) / 2}, 200);
+    ASSERT_TRUE(idleUntil([&] { return sent(CLAP_EVENT_PARAM_VALUE, 10); }));
+    EXPECT_EQ(clap.value(10), 1.0);
+    clap.outputs.clear();
+    click({340, 250}, 200);
+    ASSERT_TRUE(idleUntil([&] { return sent(CLAP_EVENT_PARAM_GESTURE_END, 14); }));
+    EXPECT_TRUE(sent(CLAP_EVENT_PARAM_GESTURE_BEGIN, 14));
+    EXPECT_LT(clap.value(14), 0.5);
+    gui->destroy(p);
+}
+
+TEST_F(ClapWindow, AScaleThatChangesWhileOpenAsksTheHostForTheNewSizeAndRedraws)
+{
+    const clap_plugin_t* p = clap.get();
+    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE(gui->set_parent(p, &window));
+    ASSERT_TRUE(gui->show(p));
+    EXPECT_TRUE(shows("editor-main.png"));
+
+    EXPECT_TRUE(gui->set_scale(p, 2.0));
+    ASSERT_EQ(clap.resizeRequests.size(), 1u);
+    EXPECT_EQ(clap.resizeRequests[0], std::make_pair(800u, 600u));
+    EXPECT_EQ(size(), std::make_pair(800u, 600u));
+    XResizeWindow(x11.display(), parent, 800, 600); // what the host does when it grants it
+    EXPECT_EQ(windowSize(editorWindow()), std::make_pair(800, 600));
+    EXPECT_TRUE(shows("editor-main-2x.png"));
+
+    // The same scale again asks nothing; back to 100 % asks once more.
+    clap.resizeRequests.clear();
+    EXPECT_TRUE(gui->set_scale(p, 2.0));
+    EXPECT_TRUE(clap.resizeRequests.empty());
+    EXPECT_TRUE(gui->set_scale(p, 1.0));
+    ASSERT_EQ(clap.resizeRequests.size(), 1u);
+    EXPECT_EQ(clap.resizeRequests[0], std::make_pair(400u, 300u));
+    EXPECT_TRUE(shows("editor-main.png"));
+
+    // Hidden, the window asks nothing; shown again it opens at the scale it has.
+    EXPECT_TRUE(gui->hide(p));
+    clap.resizeRequests.clear();
+    EXPECT_TRUE(gui->set_scale(p, 1.5));
+    EXPECT_TRUE(clap.resizeRequests.empty());
+    EXPECT_EQ(size(), std::make_pair(600u, 450u));
+    gui->destroy(p);
+}
+
+// Without the host's scale the user's (or the server's Xft.dpi) counts, as for the VST 2.x
+// window; the host's comes first.
+TEST_F(ClapWindow, WithoutTheHostsScaleTheUsersCounts)
+{
+    const clap_plugin_t* p = clap.get();
+    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+    setenv("TENSORA_UI_SCALE", "1.5", 1);
+    EXPECT_EQ(size(), std::make_pair(600u, 450u));
+    EXPECT_TRUE(gui->set_scale(p, 1.0));
+    EXPECT_EQ(size(), std::make_pair(400u, 300u));
+    unsetenv("TENSORA_UI_SCALE");
     gui->destroy(p);
 }
 

@@ -183,6 +183,16 @@ tresult VST3_CALL Frame::queryInterface(const TUID iid, void** obj)
     return kNoInterface;
 }
 
+tresult VST3_CALL Frame::resizeView(IPlugView* view, ViewRect* newSize)
+{
+    if (view == nullptr || newSize == nullptr) {
+        return kInvalidArgument;
+    }
+    resizes.push_back(*newSize);
+    lastOnSize = view->onSize(newSize);
+    return kResultOk;
+}
+
 tresult VST3_CALL Frame::registerTimer(ITimerHandler* handler, std::uint64_t ms)
 {
     timers[handler] = ms;

@@ -138,7 +138,8 @@ public:
     tresult VST3_CALL queryInterface(const TUID iid, void** obj) override;
     std::uint32_t VST3_CALL addRef() override { return 1; }
     std::uint32_t VST3_CALL release() override { return 1; }
-    tresult VST3_CALL resizeView(IPlugView*, ViewRect*) override { return kResultFalse; }
+    // Records the size and, as a host does, gives it to the view (onSize).
+    tresult VST3_CALL resizeView(IPlugView* view, ViewRect* newSize) override;
     tresult VST3_CALL registerEventHandler(IEventHandler*, int) override { return kResultOk; }
     tresult VST3_CALL unregisterEventHandler(IEventHandler*) override { return kResultOk; }
     tresult VST3_CALL registerTimer(ITimerHandler* handler, std::uint64_t ms) override;
@@ -147,6 +148,8 @@ public:
 
     bool offersRunLoop = true;
     std::map<ITimerHandler*, std::uint64_t> timers;
+    std::vector<ViewRect> resizes; // what the view asked for
+    tresult lastOnSize = kResultFalse; // what the view answered to the last onSize
 };
 
 class Module
