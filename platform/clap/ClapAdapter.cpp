@@ -7,11 +7,11 @@
 #include "clap/ext/audio-ports.h"
 #include "clap/ext/latency.h"
 #include "clap/ext/note-ports.h"
+#include "platform/vst/VstEffectEntry.h"
+#include "platform/vst/VstHostAnswers.h"
 
 namespace {
 
-// The version a VST 2.4 host reports.
-constexpr VstIntPtr kHostVersion = 2400;
 constexpr VstInt32 kMaxChannels = VstPieceRenderer::kMaxChannels;
 constexpr std::uint32_t kLongestCall = static_cast<std::uint32_t>(std::numeric_limits<VstInt32>::max());
 
@@ -91,16 +91,10 @@ bool ClapAdapter::init()
     }
 
     // As a VST 2.x host loads a plug-in: the entry, effOpen, the rate.
-    AEffect* made = nullptr;
-    try {
-        made = info.create(&ClapAdapter::hostCallback);
-    } catch (...) {
-        made = nullptr;
-    }
-    if (made == nullptr || made->magic != kEffectMagic) {
+    effect = createVstEffect(info.create, &ClapAdapter::hostCallback);
+    if (effect == nullptr) {
         return false;
     }
-    effect = made;
     effect->user = this;
     midiQueue.attach(effect);
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
@@ -292,15 +286,12 @@ VstIntPtr VSTCALLBACK ClapAdapter::hostCallback(AEffect* effect, VstInt32 opcode
 {
     // During the entry call the record does not point back to its adapter yet.
     auto* adapter = effect != nullptr ? static_cast<ClapAdapter*>(effect->user) : nullptr;
+    VstIntPtr answer = 0;
+    const float rate = adapter != nullptr ? adapter->sampleRate : 0.0f;
+    if (answerAsVstHost(opcode, rate, adapter != nullptr ? adapter->blockSize : 0, answer)) {
+        return answer;
+    }
     switch (opcode) {
-    case audioMasterVersion:
-        return kHostVersion;
-    case audioMasterWantMidi:
-        return 1;
-    case audioMasterGetSampleRate:
-        return adapter != nullptr ? static_cast<VstIntPtr>(adapter->sampleRate) : 0;
-    case audioMasterGetBlockSize:
-        return adapter != nullptr ? adapter->blockSize : 0;
     case audioMasterAutomate:
         if (adapter != nullptr) {
             adapter->automated(index, ClapOutEvent::changed);

@@ -11,12 +11,12 @@
 #include <lv2/urid/urid.h>
 
 #include "platform/lv2/Lv2Controls.h"
+#include "platform/vst/VstEffectEntry.h"
+#include "platform/vst/VstHostAnswers.h"
 #include "platform/vst/VstEventQueue.h"
 
 namespace {
 
-// The version a VST 2.4 host reports.
-constexpr VstIntPtr kHostVersion = 2400;
 constexpr std::uint32_t kLongestCall = static_cast<std::uint32_t>(std::numeric_limits<VstInt32>::max());
 
 class Lv2Adapter
@@ -119,7 +119,7 @@ bool Lv2Adapter::start(double rate, const LV2_Feature* const* features)
     }
 
     // As a VST 2.x host loads a plug-in: the entry, effOpen, the rate and the block size.
-    effect = createLv2Effect(info.create, &Lv2Adapter::hostCallback);
+    effect = createVstEffect(info.create, &Lv2Adapter::hostCallback);
     if (effect == nullptr) {
         return false;
     }
@@ -152,19 +152,13 @@ VstIntPtr VSTCALLBACK Lv2Adapter::hostCallback(AEffect* effect, VstInt32 opcode,
 {
     // During the entry call the record does not point back to its adapter yet.
     const auto* adapter = effect != nullptr ? static_cast<const Lv2Adapter*>(effect->user) : nullptr;
-    switch (opcode) {
-    case audioMasterVersion:
-        return kHostVersion;
-    case audioMasterWantMidi:
-        return 1;
-    case audioMasterGetSampleRate:
-        return adapter != nullptr ? static_cast<VstIntPtr>(adapter->sampleRate) : 0;
-    case audioMasterGetBlockSize:
-        return adapter != nullptr ? adapter->blockSize : 0;
-    default:
-        // Automation reports come from an editor, which this front end does not open.
-        return 0;
+    VstIntPtr answer = 0;
+    const float rate = adapter != nullptr ? adapter->sampleRate : 0.0f;
+    if (answerAsVstHost(opcode, rate, adapter != nullptr ? adapter->blockSize : 0, answer)) {
+        return answer;
     }
+    // Automation reports come from an editor, which this front end does not open.
+    return 0;
 }
 
 void Lv2Adapter::connectPort(std::uint32_t port, void* data)

@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/vst/VstEffectEntry.h"
+#include "platform/vst/VstHostAnswers.h"
 #include "platform/vst3/Vst3Strings.h"
 #include "platform/vst3/Vst3View.h"
 
@@ -14,7 +16,6 @@ using namespace vst3;
 
 namespace {
 
-constexpr VstIntPtr kHostVersion = 2400;
 constexpr VstInt32 kMaxChannels = VstPieceRenderer::kMaxChannels;
 // More than any state of ours; a stream that goes on past it is not one.
 constexpr std::size_t kLongestState = 1 << 20;
@@ -40,16 +41,10 @@ bool Vst3Plugin::start()
     if (!room || !points || !reported || !defaults) {
         return false;
     }
-    AEffect* made = nullptr;
-    try {
-        made = info.create(&Vst3Plugin::hostCallback);
-    } catch (...) {
-        made = nullptr;
-    }
-    if (made == nullptr || made->magic != kEffectMagic) {
+    effect = createVstEffect(info.create, &Vst3Plugin::hostCallback);
+    if (effect == nullptr) {
         return false;
     }
-    effect = made;
     effect->user = this;
     midiQueue.attach(effect);
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
@@ -742,15 +737,12 @@ VstIntPtr VSTCALLBACK Vst3Plugin::hostCallback(AEffect* effect, VstInt32 opcode,
                                                void*, float opt)
 {
     auto* plugin = effect != nullptr ? static_cast<Vst3Plugin*>(effect->user) : nullptr;
+    VstIntPtr answer = 0;
+    const float rate = plugin != nullptr ? plugin->sampleRate : 0.0f;
+    if (answerAsVstHost(opcode, rate, plugin != nullptr ? plugin->blockSize : 0, answer)) {
+        return answer;
+    }
     switch (opcode) {
-    case audioMasterVersion:
-        return kHostVersion;
-    case audioMasterWantMidi:
-        return 1;
-    case audioMasterGetSampleRate:
-        return plugin != nullptr ? static_cast<VstIntPtr>(plugin->sampleRate) : 0;
-    case audioMasterGetBlockSize:
-        return plugin != nullptr ? plugin->blockSize : 0;
     case audioMasterAutomate:
     case audioMasterBeginEdit:
     case audioMasterEndEdit:
