@@ -5,6 +5,9 @@
 
 #include "platform/vst/VstAbi.h"
 #include "platform/vst3/Vst3Plugin.h"
+#ifdef _WIN32
+#include "platform/vst3/Vst3IdleTimer.h"
+#endif
 
 using namespace vst3;
 
@@ -104,6 +107,12 @@ tresult VST3_CALL Vst3View::attached(void* parent, const char* type)
     if (runLoop == nullptr || runLoop->registerTimer(this, kIdlePeriodMs) != kResultOk) {
         return kResultFalse;
     }
+#else
+    // Windows hosts run no loop for the view: its own timer idles it.
+    idleTimer = startIdleTimer(this, kIdlePeriodMs);
+    if (idleTimer == 0) {
+        return kResultFalse;
+    }
 #endif
     AEffect* effect = plugin->vstEffect();
     // The parent as a VST 2.x host hands it: the X11 window's number, or the HWND.
@@ -111,6 +120,9 @@ tresult VST3_CALL Vst3View::attached(void* parent, const char* type)
     if (!open) {
 #ifndef _WIN32
         runLoop->unregisterTimer(this);
+#else
+        stopIdleTimer(idleTimer);
+        idleTimer = 0;
 #endif
         return kResultFalse;
     }
@@ -127,6 +139,10 @@ void Vst3View::close()
     if (open && runLoop != nullptr) {
         runLoop->unregisterTimer(this);
     }
+#ifdef _WIN32
+    stopIdleTimer(idleTimer);
+    idleTimer = 0;
+#endif
     open = false;
     if (runLoop != nullptr) {
         runLoop->release();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "platform/vst3/Vst3Abi.h"
 
@@ -45,5 +46,6 @@ private:
     Vst3Plugin* plugin;
     vst3::IPlugFrame* frame = nullptr;
     vst3::IRunLoop* runLoop = nullptr;
+    std::uintptr_t idleTimer = 0; // Windows: the view's own, while open
     bool open = false;
 };
