@@ -7,13 +7,12 @@
 #include "clap/ext/audio-ports.h"
 #include "clap/ext/latency.h"
 #include "clap/ext/note-ports.h"
+#include "platform/vst/VstEffectEntry.h"
+#include "platform/vst/VstHostAnswers.h"
 
 namespace {
 
-// The version a VST 2.4 host reports.
-constexpr VstIntPtr kHostVersion = 2400;
-// The output channels one processReplacing call is handed at most.
-constexpr VstInt32 kMaxChannels = 8;
+constexpr VstInt32 kMaxChannels = VstPieceRenderer::kMaxChannels;
 constexpr std::uint32_t kLongestCall = static_cast<std::uint32_t>(std::numeric_limits<VstInt32>::max());
 
 void copyName(char* dest, std::size_t size, const char* text)
@@ -85,27 +84,20 @@ bool ClapAdapter::init()
     hostState = static_cast<const clap_host_state_t*>(host->get_extension(host, CLAP_EXT_STATE));
     hostGui = static_cast<const clap_host_gui_t*>(host->get_extension(host, CLAP_EXT_GUI));
 
-    eventList.reset(new (std::nothrow) VstEventsWithRoom<kEventCapacity>);
-    midiEvents.reset(new (std::nothrow) VstMidiEvent[kEventCapacity]());
-    scratch.reset(new (std::nothrow) float[kMaxChannels * kScratchFrames]());
+    const bool room = midiQueue.allocate() && renderer.allocate();
     defaults.reset(new (std::nothrow) double[info.paramCount > 0 ? info.paramCount : 1]());
     reported.reset(new (std::nothrow) std::atomic<double>[info.paramCount > 0 ? info.paramCount : 1]);
-    if (!eventList || !midiEvents || !scratch || !defaults || !reported) {
+    if (!room || !defaults || !reported) {
         return false;
     }
 
     // As a VST 2.x host loads a plug-in: the entry, effOpen, the rate.
-    AEffect* made = nullptr;
-    try {
-        made = info.create(&ClapAdapter::hostCallback);
-    } catch (...) {
-        made = nullptr;
-    }
-    if (made == nullptr || made->magic != kEffectMagic) {
+    effect = createVstEffect(info.create, &ClapAdapter::hostCallback);
+    if (effect == nullptr) {
         return false;
     }
-    effect = made;
     effect->user = this;
+    midiQueue.attach(effect);
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, sampleRate);
 
@@ -177,7 +169,7 @@ clap_process_status ClapAdapter::process(const clap_process_t* process)
     const clap_input_events_t* in = process->in_events;
     const std::uint32_t count = in != nullptr && in->size != nullptr && in->get != nullptr ? in->size(in) : 0;
     std::uint32_t cursor = 0;
-    eventList->numEvents = 0;
+    midiQueue.clear();
     for (std::uint32_t i = 0; i < count; ++i) {
         const clap_event_header_t* event = in->get(in, i);
         if (event == nullptr || event->space_id != CLAP_CORE_EVENT_SPACE_ID) {
@@ -204,8 +196,8 @@ clap_process_status ClapAdapter::process(const clap_process_t* process)
             if (event->size >= sizeof(clap_event_param_value_t)) {
                 // The frames before the change are played with the values before it.
                 if (frame > cursor) {
-                    flushBefore(frame - cursor);
-                    render(outputs, cursor, frame);
+                    midiQueue.flushBefore(frame - cursor);
+                    renderer.render(effect, outputs, cursor, frame);
                     cursor = frame;
                 }
                 applyParam(event);
@@ -215,8 +207,8 @@ clap_process_status ClapAdapter::process(const clap_process_t* process)
             break; // expressions, modulation, transport, SysEx: nothing the instrument reads
         }
     }
-    flushEvents();
-    render(outputs, cursor, frames);
+    midiQueue.flush();
+    renderer.render(effect, outputs, cursor, frames);
 
     drainOut(process->out_events);
     if (valuesMoved.load(std::memory_order_relaxed) && host->request_callback != nullptr) {
@@ -250,71 +242,7 @@ void ClapAdapter::queueMidi(const std::uint8_t* bytes, std::uint32_t deltaFrames
     if ((bytes[0] & 0x80) == 0 || bytes[0] == 0xF0) {
         return;
     }
-    if (eventList->numEvents == kEventCapacity) {
-        flushEvents();
-    }
-    VstMidiEvent& midi = midiEvents[eventList->numEvents];
-    midi = VstMidiEvent{};
-    midi.type = kVstMidiType;
-    midi.byteSize = sizeof(VstMidiEvent);
-    midi.deltaFrames = static_cast<VstInt32>(deltaFrames > kLongestCall ? kLongestCall : deltaFrames);
-    for (int i = 0; i < 3; ++i) {
-        midi.midiData[i] = static_cast<char>(bytes[i]);
-    }
-    eventList->events[eventList->numEvents] = reinterpret_cast<VstEvent*>(&midi);
-    ++eventList->numEvents;
-}
-
-// Sends the queued events that fall before frame `end` of the piece; the rest (those at `end`
-// itself, queued before a change at that frame) move on to the next piece, which starts there.
-void ClapAdapter::flushBefore(std::uint32_t end)
-{
-    VstInt32 sent = 0;
-    while (sent < eventList->numEvents && static_cast<std::uint32_t>(midiEvents[sent].deltaFrames) < end) {
-        ++sent;
-    }
-    const VstInt32 queued = eventList->numEvents;
-    if (sent > 0) {
-        eventList->numEvents = sent;
-        effect->dispatcher(effect, effProcessEvents, 0, 0, eventList->list(), 0.0f);
-    }
-    for (VstInt32 i = sent; i < queued; ++i) {
-        midiEvents[i - sent] = midiEvents[i];
-        midiEvents[i - sent].deltaFrames -= static_cast<VstInt32>(end);
-        eventList->events[i - sent] = reinterpret_cast<VstEvent*>(&midiEvents[i - sent]);
-    }
-    eventList->numEvents = queued - sent;
-}
-
-void ClapAdapter::flushEvents()
-{
-    if (eventList->numEvents == 0) {
-        return;
-    }
-    effect->dispatcher(effect, effProcessEvents, 0, 0, eventList->list(), 0.0f);
-    eventList->numEvents = 0;
-}
-
-void ClapAdapter::render(float* const* outputs, std::uint32_t from, std::uint32_t to)
-{
-    const VstInt32 channels = effect->numOutputs > 0 ? (effect->numOutputs < kMaxChannels ? effect->numOutputs : kMaxChannels) : 0;
-    bool scratchUsed = false;
-    for (VstInt32 c = 0; c < channels; ++c) {
-        scratchUsed = scratchUsed || outputs[c] == nullptr;
-    }
-    // One call for the piece, as a VST 2.x host makes it; only a piece written partly into
-    // scratch room (the host gave no buffer for a channel) goes out in shorter calls.
-    const std::uint32_t longest = scratchUsed ? kScratchFrames : kLongestCall;
-    float* pointers[kMaxChannels] = {};
-    float* inputs[1] = {nullptr};
-    for (std::uint32_t done = from; done < to;) {
-        const std::uint32_t n = to - done > longest ? longest : to - done;
-        for (VstInt32 c = 0; c < channels; ++c) {
-            pointers[c] = outputs[c] != nullptr ? outputs[c] + done : scratch.get() + c * kScratchFrames;
-        }
-        effect->processReplacing(effect, inputs, pointers, static_cast<VstInt32>(n));
-        done += n;
-    }
+    midiQueue.push(bytes, 3, deltaFrames);
 }
 
 void ClapAdapter::drainOut(const clap_output_events_t* out)
@@ -359,15 +287,12 @@ VstIntPtr VSTCALLBACK ClapAdapter::hostCallback(AEffect* effect, VstInt32 opcode
 {
     // During the entry call the record does not point back to its adapter yet.
     auto* adapter = effect != nullptr ? static_cast<ClapAdapter*>(effect->user) : nullptr;
+    VstIntPtr answer = 0;
+    const float rate = adapter != nullptr ? adapter->sampleRate : 0.0f;
+    if (answerAsVstHost(opcode, rate, adapter != nullptr ? adapter->blockSize : 0, answer)) {
+        return answer;
+    }
     switch (opcode) {
-    case audioMasterVersion:
-        return kHostVersion;
-    case audioMasterWantMidi:
-        return 1;
-    case audioMasterGetSampleRate:
-        return adapter != nullptr ? static_cast<VstIntPtr>(adapter->sampleRate) : 0;
-    case audioMasterGetBlockSize:
-        return adapter != nullptr ? adapter->blockSize : 0;
     case audioMasterAutomate:
         if (adapter != nullptr) {
             adapter->automated(index, ClapOutEvent::changed);

@@ -33,6 +33,8 @@
 #include "clap/process.h"
 #include "platform/clap/ClapInfo.h"
 #include "platform/clap/ClapOutQueue.h"
+#include "platform/vst/VstEventQueue.h"
+#include "platform/vst/VstPieceRenderer.h"
 
 class ClapAdapter
 {
@@ -60,9 +62,6 @@ private:
     // Audio side of process().
     void queueNote(const clap_event_header_t* event, std::uint32_t deltaFrames);
     void queueMidi(const std::uint8_t* bytes, std::uint32_t deltaFrames);
-    void flushEvents();
-    void flushBefore(std::uint32_t end);
-    void render(float* const* outputs, std::uint32_t from, std::uint32_t to);
     void drainOut(const clap_output_events_t* out);
 
     // params (ClapParams.cpp)
@@ -123,13 +122,8 @@ private:
     float sampleRate = 44100.0f;
     VstInt32 blockSize = 0;
 
-    // The events of one piece of a block.
-    static constexpr VstInt32 kEventCapacity = 512;
-    std::unique_ptr<VstEventsWithRoom<kEventCapacity>> eventList;
-    std::unique_ptr<VstMidiEvent[]> midiEvents;
-    // Where the channels the host gives no buffer for are written; kScratchFrames per piece.
-    static constexpr std::uint32_t kScratchFrames = 1024;
-    std::unique_ptr<float[]> scratch;
+    VstEventQueue midiQueue; // the events of one piece of a block
+    VstPieceRenderer renderer;
 
     ClapOutQueue outQueue;
     std::unique_ptr<double[]> defaults; // per parameter, what a fresh plug-in holds

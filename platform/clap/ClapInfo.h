@@ -7,34 +7,17 @@
 
 #include "clap/plugin.h"
 #include "platform/vst/VstAbi.h"
-
-// What a CLAP parameter stands for in the VST 2.x plug-in.
-enum class ClapParamRole : std::uint8_t
-{
-    Parameter, // the parameter's normalised value, 0 to 1, passed on as it is
-    Choice,    // 0 .. count-1: a parameter that steps through its choices on a trigger value
-    Program,   // 0 .. numPrograms-1: the current program
-};
-
-// A parameter that acts only on its trigger value, which moves it to the next choice (the
-// last wraps to the first). getParameter reports reported[c] while choice c is current.
-struct ClapChoices
-{
-    float triggerValue;
-    std::int32_t count;
-    const float* reported;
-    const char* const* names;
-};
+#include "platform/vst/VstParamTarget.h"
 
 struct ClapParamBinding
 {
     std::uint32_t id; // what hosts store automation and sessions under: never to change
-    ClapParamRole role;
+    VstParamRole role;
     VstInt32 index = 0; // the VST 2.x parameter (Parameter, Choice)
     const char* name = "";
     const char* module = ""; // the group hosts may show it in
     std::uint32_t extraFlags = 0; // beyond automatable (and stepped for choices and programs)
-    const ClapChoices* choices = nullptr; // Choice only
+    const VstChoices* choices = nullptr; // Choice only
 };
 
 struct ClapPluginInfo

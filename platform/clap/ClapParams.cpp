@@ -9,21 +9,6 @@
 
 namespace {
 
-// Nearest whole number, limited to 0 .. count - 1; NaN gives -1.
-std::int32_t nearestChoice(double value, std::int32_t count)
-{
-    if (std::isnan(value) || count <= 0) {
-        return -1;
-    }
-    if (value <= 0.0) {
-        return 0;
-    }
-    if (value >= static_cast<double>(count - 1)) {
-        return count - 1;
-    }
-    return static_cast<std::int32_t>(std::floor(value + 0.5));
-}
-
 void copyText(char* dest, std::uint32_t size, const char* text)
 {
     if (dest == nullptr || size == 0) {
@@ -110,14 +95,14 @@ bool ClapAdapter::paramInfo(std::uint32_t index, clap_param_info_t* out) const
     out->min_value = 0.0;
     out->default_value = defaults[index];
     switch (param.role) {
-    case ClapParamRole::Parameter:
+    case VstParamRole::Parameter:
         out->max_value = 1.0;
         break;
-    case ClapParamRole::Choice:
+    case VstParamRole::Choice:
         out->flags |= CLAP_PARAM_IS_STEPPED;
         out->max_value = param.choices->count - 1;
         break;
-    case ClapParamRole::Program:
+    case VstParamRole::Program:
         out->flags |= CLAP_PARAM_IS_STEPPED;
         out->max_value = effect->numPrograms > 0 ? effect->numPrograms - 1 : 0;
         break;
@@ -127,22 +112,7 @@ bool ClapAdapter::paramInfo(std::uint32_t index, clap_param_info_t* out) const
 
 double ClapAdapter::currentValue(const ClapParamBinding& param) const
 {
-    switch (param.role) {
-    case ClapParamRole::Parameter:
-        return effect->getParameter(effect, param.index);
-    case ClapParamRole::Choice: {
-        const float now = effect->getParameter(effect, param.index);
-        for (std::int32_t c = 0; c < param.choices->count; ++c) {
-            if (param.choices->reported[c] == now) {
-                return c;
-            }
-        }
-        return 0.0;
-    }
-    case ClapParamRole::Program:
-        return static_cast<double>(effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0.0f));
-    }
-    return 0.0;
+    return vstPlainValue(effect, param.role, param.index, param.choices);
 }
 
 bool ClapAdapter::paramValue(clap_id id, double* value) const
@@ -157,39 +127,8 @@ bool ClapAdapter::paramValue(clap_id id, double* value) const
 
 void ClapAdapter::applyValue(const ClapParamBinding& param, double value)
 {
-    if (std::isnan(value)) {
-        return;
-    }
-    switch (param.role) {
-    case ClapParamRole::Parameter: {
-        const float x = value <= 0.0 ? 0.0f : (value >= 1.0 ? 1.0f : static_cast<float>(value));
-        // A value the plug-in reports already changes nothing: a host that sends back what it
-        // read (at the start, restoring a session) must not move a count that the way through
-        // single precision would round down.
-        if (x != effect->getParameter(effect, param.index)) {
-            effect->setParameter(effect, param.index, x);
-        }
-        break;
-    }
-    case ClapParamRole::Choice: {
-        // The trigger pressed as often as it takes to reach the choice, as a VST 2.x host's
-        // user would press it.
-        const ClapChoices& choices = *param.choices;
-        const std::int32_t wanted = nearestChoice(value, choices.count);
-        const auto now = static_cast<std::int32_t>(currentValue(param));
-        for (std::int32_t n = (wanted - now + choices.count) % choices.count; n > 0; --n) {
-            effect->setParameter(effect, param.index, choices.triggerValue);
-        }
-        break;
-    }
-    case ClapParamRole::Program: {
-        const std::int32_t wanted = nearestChoice(value, effect->numPrograms);
-        if (wanted >= 0 && wanted != effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0.0f)) {
-            effect->dispatcher(effect, effSetProgram, 0, wanted, nullptr, 0.0f);
-            valuesMoved.store(true, std::memory_order_relaxed); // every value follows the program
-        }
-        break;
-    }
+    if (vstApplyPlain(effect, param.role, param.index, param.choices, value)) {
+        valuesMoved.store(true, std::memory_order_relaxed); // every value follows the program
     }
 }
 
@@ -252,7 +191,7 @@ void ClapAdapter::automated(VstInt32 index, ClapOutEvent::Kind kind)
 {
     for (std::uint32_t i = 0; i < info.paramCount; ++i) {
         const ClapParamBinding& param = info.params[i];
-        if (param.role == ClapParamRole::Program || param.index != index) {
+        if (param.role == VstParamRole::Program || param.index != index) {
             continue;
         }
         ClapOutEvent event{kind, param.id, 0.0};
@@ -260,7 +199,7 @@ void ClapAdapter::automated(VstInt32 index, ClapOutEvent::Kind kind)
             // What the plug-in made of the value: a choice's trigger reaches the host as the
             // choice it led to, and a press's release, which changes nothing, not at all.
             event.value = currentValue(param);
-            if (param.role == ClapParamRole::Choice && event.value == reported[i].load(std::memory_order_relaxed)) {
+            if (param.role == VstParamRole::Choice && event.value == reported[i].load(std::memory_order_relaxed)) {
                 return;
             }
             reported[i].store(event.value, std::memory_order_relaxed);
@@ -279,20 +218,20 @@ bool ClapAdapter::valueToText(clap_id id, double value, char* text, std::uint32_
         return false;
     }
     switch (param->role) {
-    case ClapParamRole::Parameter:
+    case VstParamRole::Parameter:
         if (info.valueText != nullptr) {
             return info.valueText(effect, param->index, value, text, size);
         }
         std::snprintf(text, size, "%.3f", value);
         return true;
-    case ClapParamRole::Choice:
-        copyText(text, size, param->choices->names[nearestChoice(value, param->choices->count)]);
+    case VstParamRole::Choice:
+        copyText(text, size, param->choices->names[nearestStep(value, param->choices->count)]);
         return true;
-    case ClapParamRole::Program: {
+    case VstParamRole::Program: {
         char name[kVstMaxProgNameLen + 1] = {};
         // Wider than the protocol's 24 bytes: a plug-in that writes more stays inside.
         char room[256] = {};
-        const std::int32_t program = nearestChoice(value, effect->numPrograms);
+        const std::int32_t program = nearestStep(value, effect->numPrograms);
         if (program < 0 || effect->dispatcher(effect, effGetProgramNameIndexed, program, -1, room, 0.0f) == 0) {
             return false;
         }
@@ -312,9 +251,9 @@ bool ClapAdapter::textToValue(clap_id id, const char* text, double* value) const
     }
     long number = 0;
     switch (param->role) {
-    case ClapParamRole::Parameter:
+    case VstParamRole::Parameter:
         return info.textValue != nullptr && info.textValue(effect, param->index, text, value);
-    case ClapParamRole::Choice:
+    case VstParamRole::Choice:
         for (std::int32_t c = 0; c < param->choices->count; ++c) {
             if (sameName(text, param->choices->names[c])) {
                 *value = c;
@@ -326,7 +265,7 @@ bool ClapAdapter::textToValue(clap_id id, const char* text, double* value) const
             return true;
         }
         return false;
-    case ClapParamRole::Program:
+    case VstParamRole::Program:
         for (VstInt32 p = 0; p < effect->numPrograms; ++p) {
             char room[256] = {};
             if (effect->dispatcher(effect, effGetProgramNameIndexed, p, -1, room, 0.0f) != 0 &&

@@ -11,14 +11,12 @@
 #include <lv2/urid/urid.h>
 
 #include "platform/lv2/Lv2Controls.h"
+#include "platform/vst/VstEffectEntry.h"
+#include "platform/vst/VstHostAnswers.h"
+#include "platform/vst/VstEventQueue.h"
 
 namespace {
 
-// MIDI events handed over per effProcessEvents call; a block with more goes out in several
-// lists before its processReplacing, which the plug-in takes in order as one.
-constexpr VstInt32 kEventCapacity = 512;
-// The version a VST 2.4 host reports.
-constexpr VstIntPtr kHostVersion = 2400;
 constexpr std::uint32_t kLongestCall = static_cast<std::uint32_t>(std::numeric_limits<VstInt32>::max());
 
 class Lv2Adapter
@@ -44,7 +42,6 @@ private:
 
     void deliverEvents(std::uint32_t frames);
     void queueMidi(const std::uint8_t* bytes, std::uint32_t size, VstInt32 deltaFrames);
-    void flushEvents();
     void render(std::uint32_t frames);
 
     const Lv2PluginInfo& info;
@@ -60,8 +57,7 @@ private:
     LV2_URID midiEventType = 0;
     LV2_URID beatTimeUnit = 0;
 
-    std::unique_ptr<VstEventsWithRoom<kEventCapacity>> eventList;
-    std::unique_ptr<VstMidiEvent[]> midiEvents;
+    VstEventQueue midiQueue;
 
     float sampleRate = 44100.0f;
     VstInt32 blockSize = 0; // 0 when the host did not say
@@ -118,18 +114,17 @@ bool Lv2Adapter::start(double rate, const LV2_Feature* const* features)
 
     buffers.reset(new (std::nothrow) void*[info.portCount]());
     values.reset(new (std::nothrow) const float*[info.portCount]());
-    eventList.reset(new (std::nothrow) VstEventsWithRoom<kEventCapacity>);
-    midiEvents.reset(new (std::nothrow) VstMidiEvent[kEventCapacity]());
-    if (!buffers || !values || !eventList || !midiEvents) {
+    if (!buffers || !values || !midiQueue.allocate()) {
         return false;
     }
 
     // As a VST 2.x host loads a plug-in: the entry, effOpen, the rate and the block size.
-    effect = createLv2Effect(info.create, &Lv2Adapter::hostCallback);
+    effect = createVstEffect(info.create, &Lv2Adapter::hostCallback);
     if (effect == nullptr) {
         return false;
     }
     effect->user = this;
+    midiQueue.attach(effect);
     outputCount = effect->numOutputs > 0 ? effect->numOutputs : 0;
     outputs.reset(new (std::nothrow) float*[outputCount > 0 ? outputCount : 1]());
     if (!outputs) {
@@ -157,19 +152,13 @@ VstIntPtr VSTCALLBACK Lv2Adapter::hostCallback(AEffect* effect, VstInt32 opcode,
 {
     // During the entry call the record does not point back to its adapter yet.
     const auto* adapter = effect != nullptr ? static_cast<const Lv2Adapter*>(effect->user) : nullptr;
-    switch (opcode) {
-    case audioMasterVersion:
-        return kHostVersion;
-    case audioMasterWantMidi:
-        return 1;
-    case audioMasterGetSampleRate:
-        return adapter != nullptr ? static_cast<VstIntPtr>(adapter->sampleRate) : 0;
-    case audioMasterGetBlockSize:
-        return adapter != nullptr ? adapter->blockSize : 0;
-    default:
-        // Automation reports come from an editor, which this front end does not open.
-        return 0;
+    VstIntPtr answer = 0;
+    const float rate = adapter != nullptr ? adapter->sampleRate : 0.0f;
+    if (answerAsVstHost(opcode, rate, adapter != nullptr ? adapter->blockSize : 0, answer)) {
+        return answer;
     }
+    // Automation reports come from an editor, which this front end does not open.
+    return 0;
 }
 
 void Lv2Adapter::connectPort(std::uint32_t port, void* data)
@@ -203,7 +192,7 @@ void Lv2Adapter::run(std::uint32_t frames)
 
 void Lv2Adapter::deliverEvents(std::uint32_t frames)
 {
-    eventList->numEvents = 0;
+    midiQueue.clear();
     for (std::uint32_t p = 0; p < info.portCount; ++p) {
         if (info.ports[p].role != Lv2PortRole::MidiInput || buffers[p] == nullptr) {
             continue;
@@ -234,7 +223,7 @@ void Lv2Adapter::deliverEvents(std::uint32_t frames)
             offset += sizeof(LV2_Atom_Event) + ((eventSize + 7) & ~std::uint64_t{7});
         }
     }
-    flushEvents();
+    midiQueue.flush();
 }
 
 void Lv2Adapter::queueMidi(const std::uint8_t* bytes, std::uint32_t size, VstInt32 deltaFrames)
@@ -245,28 +234,7 @@ void Lv2Adapter::queueMidi(const std::uint8_t* bytes, std::uint32_t size, VstInt
     if (size == 0 || size > 3 || bytes[0] == LV2_MIDI_MSG_SYSTEM_EXCLUSIVE) {
         return;
     }
-    if (eventList->numEvents == kEventCapacity) {
-        flushEvents();
-    }
-    VstMidiEvent& midi = midiEvents[eventList->numEvents];
-    midi = VstMidiEvent{};
-    midi.type = kVstMidiType;
-    midi.byteSize = sizeof(VstMidiEvent);
-    midi.deltaFrames = deltaFrames;
-    for (std::uint32_t i = 0; i < size; ++i) {
-        midi.midiData[i] = static_cast<char>(bytes[i]);
-    }
-    eventList->events[eventList->numEvents] = reinterpret_cast<VstEvent*>(&midi);
-    ++eventList->numEvents;
-}
-
-void Lv2Adapter::flushEvents()
-{
-    if (eventList->numEvents == 0) {
-        return;
-    }
-    effect->dispatcher(effect, effProcessEvents, 0, 0, eventList->list(), 0.0f);
-    eventList->numEvents = 0;
+    midiQueue.push(bytes, size, static_cast<std::uint32_t>(deltaFrames));
 }
 
 void Lv2Adapter::render(std::uint32_t frames)

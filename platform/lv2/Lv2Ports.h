@@ -59,16 +59,3 @@ struct Lv2PluginInfo
     // any thread, no lock, no allocation.
     double (*readQuantity)(AEffect* effect, VstInt32 quantity) = nullptr;
 };
-
-// Makes the VST 2.x plug-in through its entry as a host loads one: null when the entry gives
-// none, throws, or gives a record without the plug-in magic.
-inline AEffect* createLv2Effect(AEffect* (*create)(audioMasterCallback), audioMasterCallback host)
-{
-    AEffect* effect = nullptr;
-    try {
-        effect = create(host);
-    } catch (...) {
-        effect = nullptr;
-    }
-    return effect != nullptr && effect->magic == kEffectMagic ? effect : nullptr;
-}

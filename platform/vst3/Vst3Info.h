@@ -6,33 +6,17 @@
 #include <cstdint>
 
 #include "platform/vst/VstAbi.h"
+#include "platform/vst/VstParamTarget.h"
 #include "platform/vst3/Vst3Abi.h"
-
-enum class Vst3ParamRole : std::uint8_t
-{
-    Parameter, // the parameter's normalised value, passed on as it is
-    Choice,    // count choices, reached by pressing a trigger (see Vst3Choices)
-    Program,   // the current program; the program list's parameter
-};
-
-// A parameter that acts only on its trigger value, which moves it to the next choice (the
-// last wraps to the first). getParameter reports reported[c] while choice c is current.
-struct Vst3Choices
-{
-    float triggerValue;
-    std::int32_t count;
-    const float* reported;
-    const char* const* names;
-};
 
 struct Vst3ParamBinding
 {
     vst3::ParamID id; // what hosts store automation under: never to change
-    Vst3ParamRole role;
+    VstParamRole role;
     VstInt32 index = 0; // the VST 2.x parameter (Parameter, Choice)
     const char* title = "";
     const char* shortTitle = "";
-    const Vst3Choices* choices = nullptr; // Choice only
+    const VstChoices* choices = nullptr; // Choice only
 };
 
 struct Vst3PluginInfo

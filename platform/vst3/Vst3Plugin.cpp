@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/vst/VstEffectEntry.h"
+#include "platform/vst/VstHostAnswers.h"
 #include "platform/vst3/Vst3Strings.h"
 #include "platform/vst3/Vst3View.h"
 
@@ -14,26 +16,9 @@ using namespace vst3;
 
 namespace {
 
-constexpr VstIntPtr kHostVersion = 2400;
-constexpr VstInt32 kMaxChannels = 8;
-constexpr std::uint32_t kLongestCall = static_cast<std::uint32_t>(std::numeric_limits<VstInt32>::max());
+constexpr VstInt32 kMaxChannels = VstPieceRenderer::kMaxChannels;
 // More than any state of ours; a stream that goes on past it is not one.
 constexpr std::size_t kLongestState = 1 << 20;
-
-// Nearest whole number, limited to 0 .. count - 1; NaN gives -1.
-std::int32_t nearest(double value, std::int32_t count)
-{
-    if (std::isnan(value) || count <= 0) {
-        return -1;
-    }
-    if (value <= 0.0) {
-        return 0;
-    }
-    if (value >= static_cast<double>(count - 1)) {
-        return count - 1;
-    }
-    return static_cast<std::int32_t>(std::floor(value + 0.5));
-}
 
 } // namespace
 
@@ -49,26 +34,19 @@ Vst3Plugin* Vst3Plugin::create(const Vst3PluginInfo& info)
 
 bool Vst3Plugin::start()
 {
-    eventList.reset(new (std::nothrow) VstEventsWithRoom<kEventCapacity>);
-    midiEvents.reset(new (std::nothrow) VstMidiEvent[kEventCapacity]());
+    const bool room = midiQueue.allocate() && renderer.allocate();
     points.reset(new (std::nothrow) Point[kPointCapacity]);
-    scratch.reset(new (std::nothrow) float[kMaxChannels * kScratchFrames]());
     reported.reset(new (std::nothrow) std::atomic<double>[info.paramCount > 0 ? info.paramCount : 1]);
     defaults.reset(new (std::nothrow) double[info.paramCount > 0 ? info.paramCount : 1]());
-    if (!eventList || !midiEvents || !points || !scratch || !reported || !defaults) {
+    if (!room || !points || !reported || !defaults) {
         return false;
     }
-    AEffect* made = nullptr;
-    try {
-        made = info.create(&Vst3Plugin::hostCallback);
-    } catch (...) {
-        made = nullptr;
-    }
-    if (made == nullptr || made->magic != kEffectMagic) {
+    effect = createVstEffect(info.create, &Vst3Plugin::hostCallback);
+    if (effect == nullptr) {
         return false;
     }
-    effect = made;
     effect->user = this;
+    midiQueue.attach(effect);
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, sampleRate);
     for (std::int32_t i = 0; i < info.paramCount; ++i) {
@@ -367,7 +345,7 @@ tresult VST3_CALL Vst3Plugin::process(ProcessData& data)
     std::int32_t e = 0;
     Event event{};
     bool haveEvent = false;
-    eventList->numEvents = 0;
+    midiQueue.clear();
     for (;;) {
         if (!haveEvent && e < eventCount) {
             haveEvent = events->getEvent(e++, event) == kResultOk;
@@ -380,15 +358,15 @@ tresult VST3_CALL Vst3Plugin::process(ProcessData& data)
             const std::uint32_t frame = frameOf(points[p].offset, cursor);
             // The frames before the change are played with the values before it.
             if (frame > cursor) {
-                flushBefore(frame - cursor);
-                render(outputs, cursor, frame);
+                midiQueue.flushBefore(frame - cursor);
+                renderer.render(effect, outputs, cursor, frame);
                 cursor = frame;
             }
             if (const Vst3ParamBinding* param = binding(points[p].id); param != nullptr) {
-                const double before = param->role == Vst3ParamRole::Program ? currentPlain(*param) : 0.0;
+                const double before = param->role == VstParamRole::Program ? currentPlain(*param) : 0.0;
                 applyNormalized(*param, points[p].value);
                 reported[param - info.params].store(currentNormalized(*param), std::memory_order_relaxed);
-                switched = switched || (param->role == Vst3ParamRole::Program && currentPlain(*param) != before);
+                switched = switched || (param->role == VstParamRole::Program && currentPlain(*param) != before);
             }
             ++p;
         } else if (haveEvent) {
@@ -398,8 +376,8 @@ tresult VST3_CALL Vst3Plugin::process(ProcessData& data)
             break;
         }
     }
-    flushEvents();
-    render(outputs, cursor, frames);
+    midiQueue.flush();
+    renderer.render(effect, outputs, cursor, frames);
     if (switched) {
         tellSwitchedValues(data.outputParameterChanges);
     }
@@ -412,7 +390,7 @@ void Vst3Plugin::tellSwitchedValues(IParameterChanges* out)
     for (std::int32_t i = 0; i < info.paramCount; ++i) {
         const Vst3ParamBinding& param = info.params[i];
         const double now = currentNormalized(param);
-        if (param.role == Vst3ParamRole::Program || now == reported[i].load(std::memory_order_relaxed)) {
+        if (param.role == VstParamRole::Program || now == reported[i].load(std::memory_order_relaxed)) {
             continue;
         }
         std::int32_t index = 0;
@@ -448,72 +426,7 @@ void Vst3Plugin::queueNote(const Event& event, std::uint32_t deltaFrames)
     } else {
         return; // pressure, expressions, SysEx: nothing the instrument reads
     }
-    if (eventList->numEvents == kEventCapacity) {
-        flushEvents();
-    }
-    VstMidiEvent& midi = midiEvents[eventList->numEvents];
-    midi = VstMidiEvent{};
-    midi.type = kVstMidiType;
-    midi.byteSize = sizeof(VstMidiEvent);
-    midi.deltaFrames = static_cast<VstInt32>(deltaFrames > kLongestCall ? kLongestCall : deltaFrames);
-    for (int i = 0; i < 3; ++i) {
-        midi.midiData[i] = static_cast<char>(bytes[i]);
-    }
-    eventList->events[eventList->numEvents] = reinterpret_cast<VstEvent*>(&midi);
-    ++eventList->numEvents;
-}
-
-// Sends the queued events that fall before frame `end` of the piece; the rest (those at `end`
-// itself, queued before a change at that frame) move on to the next piece, which starts there.
-void Vst3Plugin::flushBefore(std::uint32_t end)
-{
-    VstInt32 sent = 0;
-    while (sent < eventList->numEvents && static_cast<std::uint32_t>(midiEvents[sent].deltaFrames) < end) {
-        ++sent;
-    }
-    const VstInt32 queued = eventList->numEvents;
-    if (sent > 0) {
-        eventList->numEvents = sent;
-        effect->dispatcher(effect, effProcessEvents, 0, 0, eventList->list(), 0.0f);
-    }
-    for (VstInt32 i = sent; i < queued; ++i) {
-        midiEvents[i - sent] = midiEvents[i];
-        midiEvents[i - sent].deltaFrames -= static_cast<VstInt32>(end);
-        eventList->events[i - sent] = reinterpret_cast<VstEvent*>(&midiEvents[i - sent]);
-    }
-    eventList->numEvents = queued - sent;
-}
-
-void Vst3Plugin::flushEvents()
-{
-    if (eventList->numEvents == 0) {
-        return;
-    }
-    effect->dispatcher(effect, effProcessEvents, 0, 0, eventList->list(), 0.0f);
-    eventList->numEvents = 0;
-}
-
-void Vst3Plugin::render(float* const* outputs, std::uint32_t from, std::uint32_t to)
-{
-    const VstInt32 channels =
-        effect->numOutputs > 0 ? (effect->numOutputs < kMaxChannels ? effect->numOutputs : kMaxChannels) : 0;
-    bool scratchUsed = false;
-    for (VstInt32 c = 0; c < channels; ++c) {
-        scratchUsed = scratchUsed || outputs[c] == nullptr;
-    }
-    // One call for the piece, as a VST 2.x host makes it; only a piece written partly into
-    // scratch room (the host gave no buffer for a channel) goes out in shorter calls.
-    const std::uint32_t longest = scratchUsed ? kScratchFrames : kLongestCall;
-    float* pointers[kMaxChannels] = {};
-    float* inputs[1] = {nullptr};
-    for (std::uint32_t done = from; done < to;) {
-        const std::uint32_t n = to - done > longest ? longest : to - done;
-        for (VstInt32 c = 0; c < channels; ++c) {
-            pointers[c] = outputs[c] != nullptr ? outputs[c] + done : scratch.get() + c * kScratchFrames;
-        }
-        effect->processReplacing(effect, inputs, pointers, static_cast<VstInt32>(n));
-        done += n;
-    }
+    midiQueue.push(bytes, 3, deltaFrames);
 }
 
 // ---- parameters -----------------------------------------------------------------------------
@@ -531,11 +444,11 @@ const Vst3ParamBinding* Vst3Plugin::binding(ParamID id) const
 std::int32_t Vst3Plugin::steps(const Vst3ParamBinding& param) const
 {
     switch (param.role) {
-    case Vst3ParamRole::Parameter:
+    case VstParamRole::Parameter:
         return 0;
-    case Vst3ParamRole::Choice:
+    case VstParamRole::Choice:
         return param.choices->count - 1;
-    case Vst3ParamRole::Program:
+    case VstParamRole::Program:
         return effect->numPrograms > 1 ? effect->numPrograms - 1 : 0;
     }
     return 0;
@@ -543,65 +456,20 @@ std::int32_t Vst3Plugin::steps(const Vst3ParamBinding& param) const
 
 double Vst3Plugin::currentPlain(const Vst3ParamBinding& param) const
 {
-    switch (param.role) {
-    case Vst3ParamRole::Parameter:
-        return effect->getParameter(effect, param.index);
-    case Vst3ParamRole::Choice: {
-        const float now = effect->getParameter(effect, param.index);
-        for (std::int32_t c = 0; c < param.choices->count; ++c) {
-            if (param.choices->reported[c] == now) {
-                return c;
-            }
-        }
-        return 0.0;
-    }
-    case Vst3ParamRole::Program:
-        return static_cast<double>(effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0.0f));
-    }
-    return 0.0;
+    return vstPlainValue(effect, param.role, param.index, param.choices);
 }
 
 double Vst3Plugin::currentNormalized(const Vst3ParamBinding& param) const
 {
     const std::int32_t n = steps(param);
     const double plain = currentPlain(param);
-    return param.role == Vst3ParamRole::Parameter ? plain : (n > 0 ? plain / n : 0.0);
+    return param.role == VstParamRole::Parameter ? plain : (n > 0 ? plain / n : 0.0);
 }
 
 void Vst3Plugin::applyNormalized(const Vst3ParamBinding& param, double value)
 {
-    if (std::isnan(value)) {
-        return;
-    }
-    switch (param.role) {
-    case Vst3ParamRole::Parameter: {
-        const float x = value <= 0.0 ? 0.0f : (value >= 1.0 ? 1.0f : static_cast<float>(value));
-        // A value the plug-in reports already changes nothing: a host that sends back what it
-        // read (at the start, restoring a session) must not move a count that the way through
-        // single precision would round down.
-        if (x != effect->getParameter(effect, param.index)) {
-            effect->setParameter(effect, param.index, x);
-        }
-        break;
-    }
-    case Vst3ParamRole::Choice: {
-        // The trigger pressed as often as it takes to reach the choice.
-        const std::int32_t count = param.choices->count;
-        const std::int32_t wanted = nearest(value * (count - 1), count);
-        const auto now = static_cast<std::int32_t>(currentPlain(param));
-        for (std::int32_t n = (wanted - now + count) % count; n > 0; --n) {
-            effect->setParameter(effect, param.index, param.choices->triggerValue);
-        }
-        break;
-    }
-    case Vst3ParamRole::Program: {
-        const std::int32_t wanted = nearest(value * steps(param), effect->numPrograms);
-        if (wanted >= 0 && wanted != effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0.0f)) {
-            effect->dispatcher(effect, effSetProgram, 0, wanted, nullptr, 0.0f);
-        }
-        break;
-    }
-    }
+    const double plain = param.role == VstParamRole::Parameter ? value : value * steps(param);
+    vstApplyPlain(effect, param.role, param.index, param.choices, plain);
 }
 
 tresult VST3_CALL Vst3Plugin::setComponentState(IBStream*)
@@ -629,9 +497,9 @@ tresult VST3_CALL Vst3Plugin::getParameterInfo(std::int32_t paramIndex, Paramete
     out.defaultNormalizedValue = defaults[paramIndex];
     out.unitId = 0;
     out.flags = kCanAutomate;
-    if (param.role == Vst3ParamRole::Choice) {
+    if (param.role == VstParamRole::Choice) {
         out.flags |= kIsList;
-    } else if (param.role == Vst3ParamRole::Program) {
+    } else if (param.role == VstParamRole::Program) {
         out.flags |= kIsList | kIsProgramChange;
     }
     return kResultOk;
@@ -646,17 +514,17 @@ tresult VST3_CALL Vst3Plugin::getParamStringByValue(ParamID id, ParamValue value
     char text[128] = {};
     const double plain = normalizedParamToPlain(id, valueNormalized);
     switch (param->role) {
-    case Vst3ParamRole::Parameter:
+    case VstParamRole::Parameter:
         if (info.valueText == nullptr || !info.valueText(effect, param->index, plain, text, sizeof text)) {
             std::snprintf(text, sizeof text, "%.3f", plain);
         }
         break;
-    case Vst3ParamRole::Choice:
-        std::snprintf(text, sizeof text, "%s", param->choices->names[nearest(plain, param->choices->count)]);
+    case VstParamRole::Choice:
+        std::snprintf(text, sizeof text, "%s", param->choices->names[nearestStep(plain, param->choices->count)]);
         break;
-    case Vst3ParamRole::Program: {
+    case VstParamRole::Program: {
         char room[256] = {};
-        if (effect->dispatcher(effect, effGetProgramNameIndexed, nearest(plain, effect->numPrograms), -1, room,
+        if (effect->dispatcher(effect, effGetProgramNameIndexed, nearestStep(plain, effect->numPrograms), -1, room,
                                0.0f) == 0) {
             return kResultFalse;
         }
@@ -677,7 +545,7 @@ tresult VST3_CALL Vst3Plugin::getParamValueByString(ParamID id, TChar* string, P
     char text[512];
     toUtf8(string, 128, text, sizeof text);
     const std::int32_t n = steps(*param);
-    for (std::int32_t c = 0; c <= n && param->role != Vst3ParamRole::Parameter; ++c) {
+    for (std::int32_t c = 0; c <= n && param->role != VstParamRole::Parameter; ++c) {
         String128 name{};
         if (getParamStringByValue(id, n > 0 ? static_cast<double>(c) / n : 0.0, name) == kResultOk) {
             char utf8[512];
@@ -689,7 +557,7 @@ tresult VST3_CALL Vst3Plugin::getParamValueByString(ParamID id, TChar* string, P
         }
     }
     double value = 0.0;
-    if (param->role == Vst3ParamRole::Parameter && info.textValue != nullptr &&
+    if (param->role == VstParamRole::Parameter && info.textValue != nullptr &&
         info.textValue(effect, param->index, text, &value)) {
         valueNormalized = value;
         return kResultOk;
@@ -727,7 +595,7 @@ tresult VST3_CALL Vst3Plugin::setParamNormalized(ParamID id, ParamValue value)
     // plug-in already holds changes nothing.
     applyNormalized(*param, value);
     reported[param - info.params].store(currentNormalized(*param), std::memory_order_relaxed);
-    if (param->role == Vst3ParamRole::Program) {
+    if (param->role == VstParamRole::Program) {
         noticeMovedValues();
     }
     return kResultOk;
@@ -869,15 +737,12 @@ VstIntPtr VSTCALLBACK Vst3Plugin::hostCallback(AEffect* effect, VstInt32 opcode,
                                                void*, float opt)
 {
     auto* plugin = effect != nullptr ? static_cast<Vst3Plugin*>(effect->user) : nullptr;
+    VstIntPtr answer = 0;
+    const float rate = plugin != nullptr ? plugin->sampleRate : 0.0f;
+    if (answerAsVstHost(opcode, rate, plugin != nullptr ? plugin->blockSize : 0, answer)) {
+        return answer;
+    }
     switch (opcode) {
-    case audioMasterVersion:
-        return kHostVersion;
-    case audioMasterWantMidi:
-        return 1;
-    case audioMasterGetSampleRate:
-        return plugin != nullptr ? static_cast<VstIntPtr>(plugin->sampleRate) : 0;
-    case audioMasterGetBlockSize:
-        return plugin != nullptr ? plugin->blockSize : 0;
     case audioMasterAutomate:
     case audioMasterBeginEdit:
     case audioMasterEndEdit:
@@ -900,7 +765,7 @@ void Vst3Plugin::automated(VstInt32 index, VstInt32 opcode, float value)
 {
     for (std::int32_t i = 0; i < info.paramCount; ++i) {
         const Vst3ParamBinding& param = info.params[i];
-        if (param.role == Vst3ParamRole::Program || param.index != index) {
+        if (param.role == VstParamRole::Program || param.index != index) {
             continue;
         }
         if (handler == nullptr) {
@@ -913,13 +778,13 @@ void Vst3Plugin::automated(VstInt32 index, VstInt32 opcode, float value)
         } else {
             // A choice's trigger reaches the host as the choice it led to, and a press's
             // release, which changes nothing, not at all.
-            const double now = param.role == Vst3ParamRole::Parameter ? value : currentNormalized(param);
-            if (param.role == Vst3ParamRole::Choice && now == reported[i].load(std::memory_order_relaxed)) {
+            const double now = param.role == VstParamRole::Parameter ? value : currentNormalized(param);
+            if (param.role == VstParamRole::Choice && now == reported[i].load(std::memory_order_relaxed)) {
                 return;
             }
-            reported[i].store(param.role == Vst3ParamRole::Parameter ? currentNormalized(param) : now,
+            reported[i].store(param.role == VstParamRole::Parameter ? currentNormalized(param) : now,
                               std::memory_order_relaxed);
-            if (param.role == Vst3ParamRole::Choice) {
+            if (param.role == VstParamRole::Choice) {
                 handler->beginEdit(param.id);
                 handler->performEdit(param.id, now);
                 handler->endEdit(param.id);

@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/vst/VstEventQueue.h"
+#include "platform/vst/VstPieceRenderer.h"
 #include "platform/vst3/Vst3Info.h"
 
 class Vst3View;
@@ -147,10 +149,7 @@ private:
     void applyNormalized(const Vst3ParamBinding& param, double value);
 
     void queueNote(const vst3::Event& event, std::uint32_t deltaFrames);
-    void flushEvents();
-    void flushBefore(std::uint32_t end);
     void tellSwitchedValues(vst3::IParameterChanges* out);
-    void render(float* const* outputs, std::uint32_t from, std::uint32_t to);
 
     static VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                               void* ptr, float opt);
@@ -165,9 +164,8 @@ private:
     vst3::IComponentHandler* handler = nullptr;
     Vst3View* view = nullptr;
 
-    static constexpr VstInt32 kEventCapacity = 512;
-    std::unique_ptr<VstEventsWithRoom<kEventCapacity>> eventList;
-    std::unique_ptr<VstMidiEvent[]> midiEvents;
+    VstEventQueue midiQueue; // the events of one piece of a block
+    VstPieceRenderer renderer;
     // The parameter changes of one block, in time order.
     struct Point
     {
@@ -177,8 +175,6 @@ private:
     };
     static constexpr std::int32_t kPointCapacity = 2048;
     std::unique_ptr<Point[]> points;
-    static constexpr std::uint32_t kScratchFrames = 1024;
-    std::unique_ptr<float[]> scratch;
     std::unique_ptr<std::atomic<double>[]> reported; // per parameter, what the host last knew
     std::unique_ptr<double[]> defaults;              // per parameter, what a fresh plug-in holds
 };

@@ -20,13 +20,13 @@ constexpr const char* kTensoraClapId = "org.veldrake.tensora";
 const char* const kFeatures[] = {CLAP_PLUGIN_FEATURE_INSTRUMENT, CLAP_PLUGIN_FEATURE_SYNTHESIZER,
                                  CLAP_PLUGIN_FEATURE_STEREO, nullptr};
 
-constexpr ClapChoices kExcitationTypes{1.0f, 4, kExcitationTypeIndicator, kExcitationTypeNames};
+constexpr VstChoices kExcitationTypes{1.0f, 4, kExcitationTypeIndicator, kExcitationTypeNames};
 
 // Ids are the VST 2.x parameter indices, so automation means the same in both formats; 9,
 // which is no parameter there, is the program, as in the LV2 build's ports.
 constexpr ClapParamBinding parameter(VstInt32 index, const char* module)
 {
-    return ClapParamBinding{static_cast<std::uint32_t>(index), ClapParamRole::Parameter, index,
+    return ClapParamBinding{static_cast<std::uint32_t>(index), VstParamRole::Parameter, index,
                             kParameters[index].name, module};
 }
 
@@ -40,8 +40,8 @@ constexpr ClapParamBinding kParams[] = {
     parameter(kParamDependentDamping, "String"),
     parameter(kParamExcitationPoint, "String"),
     parameter(kParamRecordPoint, "String"),
-    ClapParamBinding{kParamUnused, ClapParamRole::Program, 0, "program", ""},
-    ClapParamBinding{kParamExcitationFunction, ClapParamRole::Choice, kParamExcitationFunction,
+    ClapParamBinding{kParamUnused, VstParamRole::Program, 0, "program", ""},
+    ClapParamBinding{kParamExcitationFunction, VstParamRole::Choice, kParamExcitationFunction,
                      kParameters[kParamExcitationFunction].name, "Excitation", 0, &kExcitationTypes},
     parameter(kParamExcitationLength, "Excitation"),
     parameter(kParamHarmonicCount, "String"),

@@ -9,13 +9,13 @@
 
 namespace {
 
-constexpr Vst3Choices kExcitationTypes{1.0f, 4, kExcitationTypeIndicator, kExcitationTypeNames};
+constexpr VstChoices kExcitationTypes{1.0f, 4, kExcitationTypeIndicator, kExcitationTypeNames};
 
 // Ids are the VST 2.x parameter indices, so automation means the same in every format; 9,
 // which is no parameter there, is the program, as in the LV2 and CLAP builds.
 constexpr Vst3ParamBinding parameter(VstInt32 index)
 {
-    return Vst3ParamBinding{static_cast<vst3::ParamID>(index), Vst3ParamRole::Parameter, index,
+    return Vst3ParamBinding{static_cast<vst3::ParamID>(index), VstParamRole::Parameter, index,
                             kParameters[index].name, kParameters[index].name};
 }
 
@@ -29,8 +29,8 @@ constexpr Vst3ParamBinding kParams[] = {
     parameter(kParamDependentDamping),
     parameter(kParamExcitationPoint),
     parameter(kParamRecordPoint),
-    Vst3ParamBinding{kParamUnused, Vst3ParamRole::Program, 0, "program", "program"},
-    Vst3ParamBinding{kParamExcitationFunction, Vst3ParamRole::Choice, kParamExcitationFunction,
+    Vst3ParamBinding{kParamUnused, VstParamRole::Program, 0, "program", "program"},
+    Vst3ParamBinding{kParamExcitationFunction, VstParamRole::Choice, kParamExcitationFunction,
                      kParameters[kParamExcitationFunction].name, kParameters[kParamExcitationFunction].name,
                      &kExcitationTypes},
     parameter(kParamExcitationLength),

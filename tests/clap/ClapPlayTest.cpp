@@ -9,43 +9,14 @@
 #include <vector>
 
 #include "tests/clap/ClapHost.h"
-#include "tests/support/SampleCompare.h"
+#include "tests/support/FrontEndPlay.h"
 
 namespace {
 
 constexpr VstInt32 kExcitationType = 10;
 constexpr clap_id kProgram = 9;
 
-struct Step
-{
-    const char* what;
-    std::uint32_t frames;
-    std::function<void(ClapInstance&)> clap;
-    std::function<void(TestHost&, EventList&)> vst;
-};
-
-::testing::AssertionResult sameBlock(const StereoBlock& clap, const StereoBlock& vst)
-{
-    auto same = sameSamples(clap.left, vst.left);
-    if (!same) {
-        return same << " (left)";
-    }
-    same = sameSamples(clap.right, vst.right);
-    if (!same) {
-        return same << " (right)";
-    }
-    return ::testing::AssertionSuccess();
-}
-
-bool sounds(const std::vector<float>& samples)
-{
-    for (float sample : samples) {
-        if (sample != 0.0f) {
-            return true;
-        }
-    }
-    return false;
-}
+using Step = FrontEndStep<ClapInstance>;
 
 class ClapPlay : public ::testing::Test
 {
@@ -60,29 +31,7 @@ protected:
         ASSERT_TRUE(clap.activate());
     }
 
-    void play(const std::vector<Step>& script)
-    {
-        bool sounded = false;
-        for (const Step& step : script) {
-            SCOPED_TRACE(step.what);
-            if (step.clap) {
-                step.clap(clap);
-            }
-            const StereoBlock ours = clap.process(step.frames);
-            EventList events;
-            if (step.vst) {
-                step.vst(vst, events);
-            }
-            if (events.size() > 0) {
-                vst.sendEvents(events);
-            }
-            const StereoBlock theirs = vst.processReplacing(static_cast<VstInt32>(step.frames));
-            ASSERT_TRUE(sameBlock(ours, theirs));
-            sounded = sounded || sounds(ours.left);
-        }
-        // Two silent builds would agree as well.
-        EXPECT_TRUE(sounded);
-    }
+    void play(const std::vector<Step>& script) { playAgainstVst2(clap, vst, script); }
 
     TestHost vst;
     ClapInstance clap;

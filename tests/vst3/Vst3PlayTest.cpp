@@ -6,20 +6,14 @@
 #include <functional>
 #include <vector>
 
-#include "tests/support/SampleCompare.h"
+#include "tests/support/FrontEndPlay.h"
 #include "tests/vst3/Vst3Host.h"
 
 namespace {
 
 using namespace vst3test;
 
-struct Step
-{
-    const char* what;
-    std::int32_t frames;
-    std::function<void(Instance&)> vst3;
-    std::function<void(TestHost&, EventList&)> vst2;
-};
+using Step = FrontEndStep<Instance>;
 
 class Vst3Play : public ::testing::Test
 {
@@ -33,31 +27,7 @@ protected:
         ASSERT_TRUE(v3.ok());
     }
 
-    void play(const std::vector<Step>& script)
-    {
-        bool sounded = false;
-        for (const Step& step : script) {
-            SCOPED_TRACE(step.what);
-            if (step.vst3) {
-                step.vst3(v3);
-            }
-            const StereoBlock ours = v3.process(step.frames);
-            EventList events;
-            if (step.vst2) {
-                step.vst2(vst, events);
-            }
-            if (events.size() > 0) {
-                vst.sendEvents(events);
-            }
-            const StereoBlock theirs = vst.processReplacing(step.frames);
-            ASSERT_TRUE(sameSamples(ours.left, theirs.left));
-            ASSERT_TRUE(sameSamples(ours.right, theirs.right));
-            for (float s : ours.left) {
-                sounded = sounded || s != 0.0f;
-            }
-        }
-        EXPECT_TRUE(sounded);
-    }
+    void play(const std::vector<Step>& script) { playAgainstVst2(v3, vst, script); }
 
     TestHost vst;
     Instance v3;
