@@ -112,7 +112,7 @@ for attempt in 1 2 3; do
 
   latencies=$(cat "$scratch"/{default,opened,reopened}.latency | sort -u)
   [ "$latencies" != unsettled ] && [ "$(echo "$latencies" | wc -l)" = 1 ] && break
-  echo "attempt $attempt: the renders were aligned by different latencies:" $latencies
+  echo "attempt $attempt: the renders were aligned by different latencies: ${latencies//$'\n'/ }"
   [ "$attempt" != 3 ] || { echo "FAIL: Ardour aligned no three renders alike"; exit 1; }
 done
 
