@@ -12,7 +12,8 @@ namespace machine_limit {
 // registers); returns a value that depends on all of them.
 double run(std::int64_t updates);
 
-// The two builds of the loop; run() picks the widest the processor has.
+// The builds of the loop; run() picks the widest the processor has.
+double runAvx512(std::int64_t updates);
 double runAvx2(std::int64_t updates);
 double runSse2(std::int64_t updates);
 

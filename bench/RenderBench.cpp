@@ -1,11 +1,17 @@
-// The instrument's processing call (512 frames, as hosts ask) on four workloads:
+// The instrument's processing call (512 frames, as hosts ask) on these workloads:
 //   (a) program 0: 4 held and 8 releasing strings of 30 harmonics;
 //   (b) program 1: 11 held keys asking 999 harmonics (the 20 kHz band keeps 665 modes);
 //   (c) all 128 strings releasing at once after a glissando, T60 2 s, 150 modes each;
-//   (d) nothing sounding.
-// Each workload measures, in the same run, the plain scalar loop and the machine-limit loop
-// on the same mode updates, just before and just after the instrument (the two means count),
-// so that other work on the machine weighs on all three alike. Counters:
+//   (d) nothing sounding;
+//   (e) program 1 at 999 harmonics, one to four held keys (21, 60, 40, 76: 247, 42, 106
+//       and 20 modes), a single note up to a small chord;
+//   (f) program 0 at 10 harmonics, 11 held keys: short strings.
+// Every workload runs once with each build of the rendering kernels the processor runs
+// (scalar, sse2, avx2, avx512, forced in turn; the label marks the one chosen at load), and
+// measures, in the same run, the plain scalar loop and the machine-limit loop on the same
+// mode updates, just before and just after the instrument (the two means count), so that
+// other work on the machine weighs on all of them alike. Counters:
+//   modes          mode updates per frame
 //   ns_per_frame   processing time per frame
 //   Gupdates       mode updates per second, in billions
 //   realtime       seconds of audio per second of processing (44100 Hz)
@@ -19,6 +25,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "bench/MachineLimit.h"
@@ -42,6 +50,7 @@ public:
     BenchSynth() : StringSynth(benchHost), left(kMaxBlock), right(kMaxBlock) { resume(); }
 
     StringModel* strings() { return models.get(); }
+    void useKernels(const RenderKernels& chosen) { kernels = &chosen; }
     float releaseTime() { return static_cast<float>(0.1 * std::exp(std::log(20.0) * getParameter(kParamT60))); }
 
     void events(const std::vector<std::pair<int, int>>& notes) // velocity 0: note-off
@@ -142,6 +151,7 @@ void report(benchmark::State& state, double updatesPerBlock, double plainSeconds
     if (updatesPerBlock <= 0.0) {
         return;
     }
+    state.counters["modes"] = Counter(updatesPerBlock / kFrames);
     state.counters["Gupdates"] = Counter(updatesPerBlock * 1e-9, Counter::kIsIterationInvariantRate);
     state.counters["vs_plain"] = Counter(plainSeconds, Counter::kIsIterationInvariantRate);
     state.counters["vs_limit"] = Counter(limitSeconds, Counter::kIsIterationInvariantRate);
@@ -156,9 +166,8 @@ float countPosition(int count)
     return x;
 }
 
-void BM_A_Program0FourHeldEightReleasing(benchmark::State& state)
+void A_Program0FourHeldEightReleasing(benchmark::State& state, BenchSynth& synth)
 {
-    BenchSynth synth;
     // Twelve keys on four voices: the first eight are stolen and release for a second (86
     // blocks); striking all twelve again every 64 blocks keeps it so.
     std::vector<std::pair<int, int>> keys;
@@ -178,11 +187,9 @@ void BM_A_Program0FourHeldEightReleasing(benchmark::State& state)
         }
     });
 }
-BENCHMARK(BM_A_Program0FourHeldEightReleasing)->UseRealTime();
 
-void BM_B_Program1ElevenKeys999Harmonics(benchmark::State& state)
+void B_Program1ElevenKeys999Harmonics(benchmark::State& state, BenchSynth& synth)
 {
-    BenchSynth synth;
     synth.setProgram(1);
     synth.setParameter(kParamHarmonicCount, 1.0f); // 999 asked; the band keeps fewer
     synth.setParameter(kParamVoices, 1.0f);        // eleven voices
@@ -198,11 +205,9 @@ void BM_B_Program1ElevenKeys999Harmonics(benchmark::State& state)
         }
     });
 }
-BENCHMARK(BM_B_Program1ElevenKeys999Harmonics)->UseRealTime();
 
-void BM_C_AllStringsReleasing150Modes(benchmark::State& state)
+void C_AllStringsReleasing150Modes(benchmark::State& state, BenchSynth& synth)
 {
-    BenchSynth synth;
     synth.setParameter(kParamT60, 1.0f); // 2 s
     synth.setParameter(kParamHarmonicCount, countPosition(150));
     // Above the 20 kHz band the upper keys keep fewer modes; opened, every string takes 150
@@ -241,11 +246,9 @@ void BM_C_AllStringsReleasing150Modes(benchmark::State& state)
         }
     });
 }
-BENCHMARK(BM_C_AllStringsReleasing150Modes)->UseRealTime();
 
-void BM_D_NothingSounding(benchmark::State& state)
+void D_NothingSounding(benchmark::State& state, BenchSynth& synth)
 {
-    BenchSynth synth;
     synth.block();
     for (auto _ : state) {
         synth.block();
@@ -254,6 +257,75 @@ void BM_D_NothingSounding(benchmark::State& state)
     state.counters["us_per_block"] =
         benchmark::Counter(1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_D_NothingSounding)->UseRealTime();
+
+// Held keys that ring on: once struck, every block does the same work.
+void held(benchmark::State& state, BenchSynth& synth, const std::vector<int>& keys)
+{
+    std::vector<std::pair<int, int>> notes;
+    for (int key : keys) {
+        notes.emplace_back(key, 100);
+    }
+    synth.events(notes);
+    synth.block();
+    measure(state, synth, [&] {
+        for (auto _ : state) {
+            synth.block();
+        }
+    });
+}
+
+void E_FewHeldStrings(benchmark::State& state, BenchSynth& synth, int count)
+{
+    synth.setProgram(1);
+    synth.setParameter(kParamHarmonicCount, 1.0f);
+    const std::vector<int> keys = {21, 60, 40, 76};
+    held(state, synth, std::vector<int>(keys.begin(), keys.begin() + count));
+}
+
+void F_ElevenShortStrings(benchmark::State& state, BenchSynth& synth)
+{
+    synth.setParameter(kParamHarmonicCount, countPosition(10));
+    synth.setParameter(kParamVoices, 1.0f);
+    held(state, synth, {36, 40, 43, 48, 52, 55, 60, 64, 67, 72, 76});
+}
+
+using Workload = std::function<void(benchmark::State&, BenchSynth&)>;
+
+// Each workload with each build of the kernels that runs here, the workloads' order first.
+bool registerWorkloads()
+{
+    const std::vector<std::pair<std::string, Workload>> workloads = {
+        {"A_Program0FourHeldEightReleasing", A_Program0FourHeldEightReleasing},
+        {"B_Program1ElevenKeys999Harmonics", B_Program1ElevenKeys999Harmonics},
+        {"C_AllStringsReleasing150Modes", C_AllStringsReleasing150Modes},
+        {"D_NothingSounding", D_NothingSounding},
+        {"E_FewHeldStrings/1", [](benchmark::State& s, BenchSynth& b) { E_FewHeldStrings(s, b, 1); }},
+        {"E_FewHeldStrings/2", [](benchmark::State& s, BenchSynth& b) { E_FewHeldStrings(s, b, 2); }},
+        {"E_FewHeldStrings/3", [](benchmark::State& s, BenchSynth& b) { E_FewHeldStrings(s, b, 3); }},
+        {"E_FewHeldStrings/4", [](benchmark::State& s, BenchSynth& b) { E_FewHeldStrings(s, b, 4); }},
+        {"F_ElevenShortStrings", F_ElevenShortStrings},
+    };
+    for (const auto& [name, workload] : workloads) {
+        for (std::int32_t i = 0; i < kRenderKernelSets; ++i) {
+            const RenderKernels& kernels = renderKernelSet(i);
+            if (!runsHere(kernels)) {
+                continue;
+            }
+            benchmark::RegisterBenchmark((name + "/" + kernels.name).c_str(),
+                                         [workload, &kernels](benchmark::State& state) {
+                                             if (&kernels == &renderKernels()) {
+                                                 state.SetLabel("chosen at load");
+                                             }
+                                             BenchSynth synth;
+                                             synth.useKernels(kernels);
+                                             workload(state, synth);
+                                         })
+                ->UseRealTime();
+        }
+    }
+    return true;
+}
+
+const bool registered = registerWorkloads();
 
 } // namespace

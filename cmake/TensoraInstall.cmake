@@ -5,14 +5,20 @@
 #   tensora_install_vst_module(<target>)                lib/vst/<module>
 #   tensora_install_lv2_bundle(<Name.lv2> [TARGETS <module targets>] [FILES <files>])
 #                                                       lib/lv2/<Name.lv2>/ with the modules and files
+#   tensora_install_clap_module(<target>)               lib/clap/<module>
+#   tensora_install_vst3_bundle(<Name.vst3> TARGET <target> ARCH <arch>)
+#                                                       lib/vst3/<Name.vst3>/Contents/<arch>/<module>
 #   tensora_install_doc(<files>)                        share/doc/tensora/
 #
-# The plug-in folders are lib/vst and lib/lv2 under the prefix, not the multiarch library
-# folder GNUInstallDirs picks for /usr: hosts look in /usr/lib/vst and /usr/lib/lv2.
+# The plug-in folders are lib/vst, lib/lv2, lib/clap and lib/vst3 under the prefix, not the
+# multiarch library folder GNUInstallDirs picks for /usr: hosts look in /usr/lib/vst,
+# /usr/lib/lv2, /usr/lib/clap and /usr/lib/vst3.
 include(GNUInstallDirs)
 
 set(TENSORA_INSTALL_VSTDIR "lib/vst" CACHE STRING "VST 2.x modules, relative to the install prefix")
 set(TENSORA_INSTALL_LV2DIR "lib/lv2" CACHE STRING "LV2 bundles, relative to the install prefix")
+set(TENSORA_INSTALL_CLAPDIR "lib/clap" CACHE STRING "CLAP plug-ins, relative to the install prefix")
+set(TENSORA_INSTALL_VST3DIR "lib/vst3" CACHE STRING "VST3 bundles, relative to the install prefix")
 set(TENSORA_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/tensora")
 set(TENSORA_INSTALL_METAINFODIR "${CMAKE_INSTALL_DATAROOTDIR}/metainfo")
 # Directories made by the install get the usual permissions whatever the umask.
@@ -65,6 +71,17 @@ endfunction()
 function(tensora_install_vst_module target)
   install(TARGETS ${target} LIBRARY DESTINATION ${TENSORA_INSTALL_VSTDIR})
   tensora_strip_more(${target} ${TENSORA_INSTALL_VSTDIR})
+endfunction()
+
+function(tensora_install_clap_module target)
+  install(TARGETS ${target} LIBRARY DESTINATION ${TENSORA_INSTALL_CLAPDIR})
+  tensora_strip_more(${target} ${TENSORA_INSTALL_CLAPDIR})
+endfunction()
+
+function(tensora_install_vst3_bundle bundle)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TARGET;ARCH" "")
+  install(TARGETS ${arg_TARGET} LIBRARY DESTINATION ${TENSORA_INSTALL_VST3DIR}/${bundle}/Contents/${arg_ARCH})
+  tensora_strip_more(${arg_TARGET} ${TENSORA_INSTALL_VST3DIR}/${bundle}/Contents/${arg_ARCH})
 endfunction()
 
 function(tensora_install_lv2_bundle bundle)

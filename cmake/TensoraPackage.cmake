@@ -66,7 +66,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "struck-string instrument plug-in (VST 2.x, LV2) from physical modelling")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "struck-string instrument plug-in (VST, LV2, CLAP, VST3) from physical modelling")
 # CPack puts the summary in front as the first line. Lines stay within 80 columns.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tensora is a software instrument for music hosts (DAWs) such as Ardour.
 Every note is the sound of a struck string, computed from the string's
@@ -75,9 +75,11 @@ points where it is struck and heard. Three programs (a nylon string, a piano
 and a bass) and sixteen parameters that the host can automate shape the
 sound.
 
-It comes as two plug-ins with the same sound and the same window, each where
-its hosts look: the VST 2.x plug-in /usr/lib/vst/Tensora.so and the LV2
-bundle /usr/lib/lv2/Tensora.lv2, with the three programs as presets.
+It comes as four plug-ins with the same sound and the same window, each where
+its hosts look: the VST 2.x plug-in /usr/lib/vst/Tensora.so, the LV2 bundle
+/usr/lib/lv2/Tensora.lv2, with the three programs as presets, the CLAP
+plug-in /usr/lib/clap/Tensora.clap and the VST3 bundle
+/usr/lib/vst3/Tensora.vst3.
 
 Two command-line tools come with it: tensora-render renders a MIDI file, or
 a built-in demo, through the instrument to a WAV, FLAC, Ogg or AIFF file,

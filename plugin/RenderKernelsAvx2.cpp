@@ -1,11 +1,13 @@
-// The kernels for AVX2, the only code compiled with -mavx2 (and without -mfma). Its one
-// external name is avx2RenderKernels, which hands out the table; nothing here runs unless
-// renderKernels() found AVX2 on the processor.
+// The kernels for AVX2, compiled with -mavx2 (and without -mfma). Its one external name is
+// avx2RenderKernels, which hands out the table; nothing here runs unless the processor has
+// AVX2.
+#define TENSORA_KERNELS_LANES 4
 #if defined(__x86_64__)
 constexpr int kRowsPerStep = 6; // twelve of the sixteen registers hold states
 #else
 constexpr int kRowsPerStep = 2;
 #endif
+constexpr int kRowCostAlone = 15;
 #define TENSORA_KERNELS_NAME "avx2"
 #include "plugin/RenderKernels.inc"
 

@@ -1,9 +1,11 @@
 // The kernels for SSE2: a vector of four doubles takes two registers.
+#define TENSORA_KERNELS_LANES 4
 #if defined(__x86_64__)
 constexpr int kRowsPerStep = 3;
 #else
 constexpr int kRowsPerStep = 1; // eight registers in all
 #endif
+constexpr int kRowCostAlone = 17;
 #define TENSORA_KERNELS_NAME "sse2"
 #include "plugin/RenderKernels.inc"
 

@@ -1,6 +1,7 @@
 #include "plugin/StringRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -16,7 +17,7 @@ constexpr double kStringGuard = 1e-30;
 constexpr float kMixGuard = 1e-30f;
 constexpr std::int32_t kMixGuardPeriod = 10;
 constexpr std::int32_t kStringGuardPeriod = 11;
-constexpr std::int32_t kLanes = 4;
+constexpr std::int32_t kMaxLanes = StringRenderer::kMaxLanes;
 
 std::int32_t roundUp(std::int32_t n, std::int32_t step)
 {
@@ -25,11 +26,12 @@ std::int32_t roundUp(std::int32_t n, std::int32_t step)
 
 // The most rows a pack can need: every string with every mode, spread over the lanes by
 // taking the lowest lane each time, rises at most one string above an even share.
-std::int32_t packRowsNeeded(std::int32_t rowsPerStep)
+std::int32_t packRowsNeeded(const RenderKernels& kernels)
 {
-    const std::int32_t longest = roundUp(StringModel::kModeCapacity, rowsPerStep);
-    return (StringRenderer::kStrings * longest + kLanes - 1) / kLanes + longest;
+    const std::int32_t longest = roundUp(StringModel::kModeCapacity, kernels.rowsPerStep);
+    return (StringRenderer::kStrings * longest + kernels.lanes - 1) / kernels.lanes + longest;
 }
+
 
 constexpr std::size_t kCacheLine = 64;
 
@@ -52,13 +54,17 @@ bool StringRenderer::Aligned<T>::make(std::size_t n)
 
 bool StringRenderer::allocate()
 {
-    // Room for the finest step any kernel set uses, which needs the most padding.
-    packCapacity = std::max(packRowsNeeded(sse2RenderKernels().rowsPerStep), packRowsNeeded(avx2RenderKernels().rowsPerStep));
-    const std::size_t lanes = static_cast<std::size_t>(packCapacity) * kLanes;
+    // Room for the largest pack any kernel set can make.
+    packCapacity = 0;
+    for (std::int32_t i = 0; i < kRenderKernelSets; ++i) {
+        const RenderKernels& k = renderKernelSet(i);
+        packCapacity = std::max(packCapacity, packRowsNeeded(k) * k.lanes);
+    }
+    const std::size_t lanes = static_cast<std::size_t>(packCapacity);
     const std::size_t piece = static_cast<std::size_t>(kPieceFrames);
     const bool made = stateCurrent.make(lanes) && statePrevious.make(lanes) && coefA1.make(lanes) &&
-                      coefA2.make(lanes) && coefB.make(lanes) && laneInput.make(piece * kLanes) &&
-                      laneSums.make(piece * kLanes) && sums.make(piece * kStrings) && gains.make(piece * kStrings) &&
+                      coefA2.make(lanes) && coefB.make(lanes) && laneInput.make(piece * kMaxLanes) &&
+                      laneSums.make(piece * kMaxLanes) && sums.make(piece * kStrings) && gains.make(piece * kStrings) &&
                       gain.make(kStrings) && gainFactor.make(kStrings) && guard.make(piece) && input.make(piece) && mix.make(piece) &&
                       mixGuard.make(piece + kMixGuardPeriod);
 
@@ -79,6 +85,8 @@ void StringRenderer::render(StringModel* models, const ExcitationWindow& window,
     if (frames <= 0 || packCapacity == 0) {
         return;
     }
+    lanes = std::min(kernels.lanes, kMaxLanes);
+    rowCostAlone = kernels.rowCostAlone;
     // done + passFrames never exceeds frames, so no count here can overflow.
     for (std::int32_t done = 0; done < frames;) {
         const std::int32_t passFrames = std::min(kPassFrames, frames - done);
@@ -104,7 +112,7 @@ void StringRenderer::render(StringModel* models, const ExcitationWindow& window,
             }
         }
         if (sounding) {
-            unpack(models);
+            markNewerStates();
             silenceLost(models);
         }
         done += passFrames;
@@ -161,8 +169,9 @@ bool StringRenderer::plan(StringModel* models, std::int32_t frames, std::int32_t
     }
     wholeReleasing = whole;
 
+    soloCount = 0;
     assignLanes(order, packed);
-    for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+    for (std::int32_t lane = 0; lane < lanes; ++lane) {
         std::int32_t row = 0;
         for (std::int32_t i = 0; i < laneCount[lane]; ++i) {
             Voice& v = voices[laneKeys[lane][i]];
@@ -172,12 +181,49 @@ bool StringRenderer::plan(StringModel* models, std::int32_t frames, std::int32_t
         }
         laneHeight[lane] = row;
     }
-    packRows = *std::max_element(laneHeight, laneHeight + kLanes);
+    // The pack ends where the highest string's last mode does: the rows padding it to a whole
+    // step would only add silent modes.
+    packRows = 0;
+    for (std::int32_t lane = 0; lane < lanes; ++lane) {
+        if (laneCount[lane] > 0) {
+            const std::int32_t top = laneKeys[lane][laneCount[lane] - 1];
+            packRows = std::max(packRows, voices[top].row + models[top].modeCount);
+        }
+    }
+
+    // A few strings may be cheaper alone, each across the lanes, one after the other: their
+    // rows cost more each (their states are turned to sum them) but no lane idles.
+    if (packed <= kMaxSoloStrings && rowCostAlone > 0) {
+        std::int32_t rowsAlone = 0;
+        for (std::int32_t i = 0; i < packed; ++i) {
+            rowsAlone += (models[order[i]].modeCount + lanes - 1) / lanes;
+        }
+        if (rowsAlone * rowCostAlone < packRows * 10) {
+            soloCount = 0;
+            std::int32_t row = 0;
+            for (std::int32_t i = 0; i < packed; ++i) {
+                Voice& v = voices[order[i]];
+                v.lane = kAcrossLanes;
+                v.row = row;
+                v.rows = (models[order[i]].modeCount + lanes - 1) / lanes;
+                row += v.rows;
+                soloKeys[soloCount++] = order[i];
+            }
+            for (std::int32_t lane = 0; lane < kMaxLanes; ++lane) {
+                laneCount[lane] = 0;
+                laneHeight[lane] = 0;
+            }
+            lastPacked = -1; // the lanes' spread is gone
+            packRows = 0;
+            boundaryCount = 0;
+            return sounding;
+        }
+    }
 
     boundaryCount = 0;
     for (std::int32_t i = 0; i < packed; ++i) {
         const Voice& v = voices[order[i]];
-        boundaries[boundaryCount++] = v.row + v.rows;
+        boundaries[boundaryCount++] = std::min(v.row + v.rows, packRows);
     }
     std::sort(boundaries, boundaries + boundaryCount);
     boundaryCount = static_cast<std::int32_t>(std::unique(boundaries, boundaries + boundaryCount) - boundaries);
@@ -188,7 +234,7 @@ void StringRenderer::assignLanes(std::int32_t* order, std::int32_t packed)
 {
     // The same strings with the same rows as in the last pass keep their lanes (laneKeys is
     // written nowhere else), and so their copies in the pack.
-    bool same = packed == lastPacked;
+    bool same = packed == lastPacked && lanes == lastLanes;
     for (std::int32_t i = 0; same && i < packed; ++i) {
         same = order[i] == lastOrder[i] && voices[order[i]].rows == lastRows[i];
     }
@@ -196,6 +242,7 @@ void StringRenderer::assignLanes(std::int32_t* order, std::int32_t packed)
         return;
     }
     lastPacked = packed;
+    lastLanes = lanes;
     for (std::int32_t i = 0; i < packed; ++i) {
         lastOrder[i] = order[i];
         lastRows[i] = voices[order[i]].rows;
@@ -207,13 +254,13 @@ void StringRenderer::assignLanes(std::int32_t* order, std::int32_t packed)
     std::sort(sorted, sorted + packed, [this](std::int32_t a, std::int32_t b) {
         return voices[a].rows != voices[b].rows ? voices[a].rows > voices[b].rows : a < b;
     });
-    std::int32_t height[kLanes] = {};
-    for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+    std::int32_t height[kMaxLanes] = {};
+    for (std::int32_t lane = 0; lane < kMaxLanes; ++lane) {
         laneCount[lane] = 0;
     }
     for (std::int32_t i = 0; i < packed; ++i) {
         const std::int32_t key = sorted[i];
-        const std::int32_t lane = static_cast<std::int32_t>(std::min_element(height, height + kLanes) - height);
+        const std::int32_t lane = static_cast<std::int32_t>(std::min_element(height, height + lanes) - height);
         height[lane] += voices[key].rows;
         laneKeys[lane][laneCount[lane]++] = key;
     }
@@ -222,17 +269,18 @@ void StringRenderer::assignLanes(std::int32_t* order, std::int32_t packed)
     if (packed <= kSearchedStrings) {
         Search search;
         search.count = packed;
+        search.lanes = lanes;
         std::int32_t total = 0;
         for (std::int32_t i = 0; i < packed; ++i) {
             search.rows[i] = voices[sorted[i]].rows;
             total += search.rows[i];
         }
-        search.best = *std::max_element(height, height + kLanes);
-        search.floor = (total + kLanes - 1) / kLanes;
-        std::int32_t start[kLanes] = {};
+        search.best = *std::max_element(height, height + lanes);
+        search.floor = (total + lanes - 1) / lanes;
+        std::int32_t start[kMaxLanes] = {};
         search.place(0, start);
         if (search.found) {
-            for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+            for (std::int32_t lane = 0; lane < kMaxLanes; ++lane) {
                 laneCount[lane] = 0;
             }
             for (std::int32_t i = 0; i < packed; ++i) {
@@ -252,12 +300,12 @@ void StringRenderer::Search::place(std::int32_t i, std::int32_t* height)
         return;
     }
     if (i == count) {
-        best = *std::max_element(height, height + kLanes);
+        best = *std::max_element(height, height + lanes);
         std::copy(lane, lane + count, bestLane);
         found = true;
         return;
     }
-    for (std::int32_t l = 0; l < kLanes; ++l) {
+    for (std::int32_t l = 0; l < lanes; ++l) {
         // Lanes of equal height are alike: trying the first of them is enough.
         bool tried = false;
         for (std::int32_t k = 0; k < l && !tried; ++k) {
@@ -273,8 +321,26 @@ void StringRenderer::Search::place(std::int32_t i, std::int32_t* height)
     }
 }
 
-void StringRenderer::pack(const StringModel* models)
+bool StringRenderer::inPlace(const PackedCopy& copy, const Voice& v, const StringModel& m) const
 {
+    return v.role == Role::Packed && copy.valid && copy.lanes == lanes && copy.lane == v.lane && copy.row == v.row &&
+           copy.rows == v.rows && copy.modeCount == m.modeCount && copy.revision == m.modesRevision;
+}
+
+void StringRenderer::pack(StringModel* models)
+{
+    // The states of strings that leave their place go home before anything is overwritten;
+    // not where the modes were rebuilt or the states replaced since (modesRevision moved):
+    // whatever did that took the states it wanted through syncStates.
+    for (std::int32_t key = 0; key < kStrings; ++key) {
+        PackedCopy& copy = packed[key];
+        if (copy.valid && copy.newer && copy.revision == models[key].modesRevision &&
+            !inPlace(copy, voices[key], models[key])) {
+            copyBack(models[key], copy);
+        }
+        copy.newer = copy.newer && copy.revision == models[key].modesRevision;
+    }
+    finiteInputs = true;
     for (std::int32_t key = 0; key < kStrings; ++key) {
         const Voice& v = voices[key];
         PackedCopy& copy = packed[key];
@@ -283,26 +349,45 @@ void StringRenderer::pack(const StringModel* models)
             continue;
         }
         const StringModel& m = models[key];
-        const bool inPlace = copy.valid && copy.lane == v.lane && copy.row == v.row && copy.rows == v.rows &&
-                             copy.modeCount == m.modeCount && copy.revision == m.modesRevision;
-        copy = PackedCopy{true, v.lane, v.row, v.rows, m.modeCount, m.modesRevision};
-        if (inPlace) {
-            continue;
+        const bool stays = inPlace(copy, v, m);
+        if (!stays && v.lane == kAcrossLanes) {
+            copy = PackedCopy{true, true, false, lanes, v.lane, v.row, v.rows, m.modeCount, m.modesRevision};
+            const std::int32_t n = m.modeCount;
+            const std::size_t start = static_cast<std::size_t>(v.row) * lanes;
+            for (std::int32_t j = 0; j < n; ++j) {
+                stateCurrent[start + j] = m.stateCurrent[j];
+                statePrevious[start + j] = m.statePrevious[j];
+                coefA1[start + j] = m.coefA1[j];
+                coefA2[start + j] = m.coefA2[j];
+                coefB[start + j] = m.coefB[j];
+                copy.finite = copy.finite && std::isfinite(m.coefB[j]);
+            }
+            for (std::int32_t j = n; j < v.rows * lanes; ++j) {
+                stateCurrent[start + j] = 0.0;
+                statePrevious[start + j] = 0.0;
+                coefA1[start + j] = 0.0;
+                coefA2[start + j] = 0.0;
+                coefB[start + j] = 0.0;
+            }
+        } else if (!stays) {
+            copy = PackedCopy{true, true, false, lanes, v.lane, v.row, v.rows, m.modeCount, m.modesRevision};
+            const std::int32_t n = m.modeCount;
+            for (std::int32_t j = 0; j < n; ++j) {
+                const std::size_t at = static_cast<std::size_t>(v.row + j) * lanes + v.lane;
+                stateCurrent[at] = m.stateCurrent[j];
+                statePrevious[at] = m.statePrevious[j];
+                coefA1[at] = m.coefA1[j];
+                coefA2[at] = m.coefA2[j];
+                coefB[at] = m.coefB[j];
+                copy.finite = copy.finite && std::isfinite(m.coefB[j]);
+            }
+            for (std::int32_t row = v.row + n; row < v.row + v.rows; ++row) {
+                clearRow(row, v.lane);
+            }
         }
-        const std::int32_t n = m.modeCount;
-        for (std::int32_t j = 0; j < n; ++j) {
-            const std::size_t at = static_cast<std::size_t>(v.row + j) * kLanes + v.lane;
-            stateCurrent[at] = m.stateCurrent[j];
-            statePrevious[at] = m.statePrevious[j];
-            coefA1[at] = m.coefA1[j];
-            coefA2[at] = m.coefA2[j];
-            coefB[at] = m.coefB[j];
-        }
-        for (std::int32_t row = v.row + n; row < v.row + v.rows; ++row) {
-            clearRow(row, v.lane);
-        }
+        finiteInputs = finiteInputs && copy.finite;
     }
-    for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+    for (std::int32_t lane = 0; lane < lanes; ++lane) {
         for (std::int32_t row = laneHeight[lane]; row < packRows; ++row) {
             clearRow(row, lane);
         }
@@ -311,7 +396,7 @@ void StringRenderer::pack(const StringModel* models)
 
 void StringRenderer::clearRow(std::int32_t row, std::int32_t lane)
 {
-    const std::size_t at = static_cast<std::size_t>(row) * kLanes + lane;
+    const std::size_t at = static_cast<std::size_t>(row) * lanes + lane;
     stateCurrent[at] = 0.0;
     statePrevious[at] = 0.0;
     coefA1[at] = 0.0;
@@ -319,19 +404,35 @@ void StringRenderer::clearRow(std::int32_t row, std::int32_t lane)
     coefB[at] = 0.0;
 }
 
-void StringRenderer::unpack(StringModel* models) const
+void StringRenderer::markNewerStates()
 {
-    for (std::int32_t lane = 0; lane < kLanes; ++lane) {
-        for (std::int32_t i = 0; i < laneCount[lane]; ++i) {
-            const std::int32_t key = laneKeys[lane][i];
-            StringModel& m = models[key];
-            const Voice& v = voices[key];
-            for (std::int32_t j = 0; j < m.modeCount; ++j) {
-                const std::size_t at = static_cast<std::size_t>(v.row + j) * kLanes + lane;
-                m.stateCurrent[j] = stateCurrent[at];
-                m.statePrevious[j] = statePrevious[at];
-            }
+    for (std::int32_t key = 0; key < kStrings; ++key) {
+        if (voices[key].role == Role::Packed) {
+            packed[key].newer = true;
         }
+    }
+}
+
+void StringRenderer::copyBack(StringModel& m, PackedCopy& copy) const
+{
+    if (copy.lane == kAcrossLanes) {
+        const std::size_t start = static_cast<std::size_t>(copy.row) * copy.lanes;
+        std::copy(stateCurrent.get() + start, stateCurrent.get() + start + copy.modeCount, m.stateCurrent.get());
+        std::copy(statePrevious.get() + start, statePrevious.get() + start + copy.modeCount, m.statePrevious.get());
+    } else {
+        for (std::int32_t j = 0; j < copy.modeCount; ++j) {
+            const std::size_t at = static_cast<std::size_t>(copy.row + j) * copy.lanes + copy.lane;
+            m.stateCurrent[j] = stateCurrent[at];
+            m.statePrevious[j] = statePrevious[at];
+        }
+    }
+    copy.newer = false;
+}
+
+void StringRenderer::syncStates(StringModel* models, std::int32_t key)
+{
+    if (key >= 0 && key < kStrings && packed[key].valid && packed[key].newer) {
+        copyBack(models[key], packed[key]);
     }
 }
 
@@ -341,12 +442,11 @@ bool StringRenderer::plainInput(std::int32_t key, const StringModel* models, con
            models[key].excitationPos >= window.excitationLength;
 }
 
-void StringRenderer::fillLaneInput(std::int32_t lane, std::int32_t key, const StringModel* models,
-                                   const ExcitationWindow& window, std::int32_t frames, const RenderKernels& kernels)
+const double* StringRenderer::stringInput(std::int32_t key, const StringModel* models, const ExcitationWindow& window,
+                                         std::int32_t frames)
 {
     if (plainInput(key, models, window)) {
-        kernels.setLane(frames, guard.get(), lane, laneInput.get());
-        return;
+        return guard.get();
     }
     // The held string's excitation, where it still runs.
     const StringModel& m = models[key];
@@ -357,7 +457,13 @@ void StringRenderer::fillLaneInput(std::int32_t lane, std::int32_t key, const St
         const std::int32_t pos = m.excitationPos + f;
         input[f] = pos < length ? e[f] + w[pos] : e[f];
     }
-    kernels.setLane(frames, input.get(), lane, laneInput.get());
+    return input.get();
+}
+
+void StringRenderer::fillLaneInput(std::int32_t lane, std::int32_t key, const StringModel* models,
+                                   const ExcitationWindow& window, std::int32_t frames, const RenderKernels& kernels)
+{
+    kernels.setLane(frames, stringInput(key, models, window, frames), lane, laneInput.get());
 }
 
 void StringRenderer::renderPiece(StringModel* models, const ExcitationWindow& window, std::int32_t blockFrame,
@@ -372,29 +478,29 @@ void StringRenderer::renderPiece(StringModel* models, const ExcitationWindow& wi
         // Every lane starts with the guard input alone; a lane whose string is still being
         // struck gets that string's input instead, and back when the string above has none.
         kernels.spreadInput(frames, guard.get(), laneInput.get());
-        std::int32_t cursor[kLanes] = {};
-        bool plain[kLanes];
-        for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+        std::int32_t cursor[kMaxLanes] = {};
+        bool plain[kMaxLanes];
+        for (std::int32_t lane = 0; lane < lanes; ++lane) {
             const std::int32_t key = laneCount[lane] > 0 ? laneKeys[lane][0] : -1;
             plain[lane] = plainInput(key, models, window);
             if (!plain[lane]) {
                 fillLaneInput(lane, key, models, window, frames, kernels);
             }
         }
-        std::memset(laneSums.get(), 0, sizeof(double) * kLanes * static_cast<std::size_t>(frames));
+        std::memset(laneSums.get(), 0, sizeof(double) * lanes * static_cast<std::size_t>(frames));
         std::int32_t row = 0;
         for (std::int32_t i = 0; i < boundaryCount; ++i) {
             const std::int32_t end = boundaries[i];
-            const std::size_t at = static_cast<std::size_t>(row) * kLanes;
+            const std::size_t at = static_cast<std::size_t>(row) * lanes;
             kernels.accumulate(end - row, frames, stateCurrent.get() + at, statePrevious.get() + at, coefA1.get() + at,
-                               coefA2.get() + at, coefB.get() + at, laneInput.get(), laneSums.get());
+                               coefA2.get() + at, coefB.get() + at, laneInput.get(), laneSums.get(), finiteInputs);
             row = end;
-            for (std::int32_t lane = 0; lane < kLanes; ++lane) {
+            for (std::int32_t lane = 0; lane < lanes; ++lane) {
                 if (cursor[lane] == laneCount[lane]) {
                     continue;
                 }
                 const std::int32_t key = laneKeys[lane][cursor[lane]];
-                if (voices[key].row + voices[key].rows != end) {
+                if (std::min(voices[key].row + voices[key].rows, packRows) != end) {
                     continue;
                 }
                 // This lane's string is complete: its sums leave, the next string's start at +0.0.
@@ -408,6 +514,15 @@ void StringRenderer::renderPiece(StringModel* models, const ExcitationWindow& wi
                 plain[lane] = nextPlain;
             }
         }
+    }
+
+    for (std::int32_t i = 0; i < soloCount; ++i) {
+        const std::int32_t key = soloKeys[i];
+        const std::size_t at = static_cast<std::size_t>(voices[key].row) * lanes;
+        kernels.accumulateString(voices[key].rows, frames, stateCurrent.get() + at, statePrevious.get() + at,
+                                 coefA1.get() + at, coefA2.get() + at, coefB.get() + at,
+                                 stringInput(key, models, window, frames),
+                                 sums.get() + static_cast<std::size_t>(key) * kPieceFrames, finiteInputs);
     }
 
     // How many frames of this piece each string sounds.

@@ -2,18 +2,23 @@
 // out times the volume. Samples are those of the plain loop (frame by frame, string by string
 // in key order, mode by mode), to the last bit; the work is arranged for speed:
 //
-// - The strings that sound for a whole pass (up to kPassFrames frames) are packed four side
-//   by side (RenderKernels.h), each lane carrying strings one above the other: every string
-//   goes to the lane with the fewest rows so far, the longest first (for a few strings a
-//   short search looks for a more even spread), so that little of the pack is padding. A
-//   string's rows beyond its modes, and a lane's rows above its last string, are silent
-//   modes (coefficients and states 0): they add +0.0 to a sum that never is -0.0, which
-//   changes nothing.
+// - The strings that sound for a whole pass (up to kPassFrames frames) are packed side by
+//   side, as many as the kernels have lanes (RenderKernels.h), each lane carrying strings
+//   one above the other: every string goes to the lane with the fewest rows so far, the
+//   longest first (for a few strings a short search looks for a more even spread), so that
+//   little of the pack is padding. A string's rows beyond its modes, and a lane's rows above
+//   its last string, are silent modes (coefficients and states 0): they add +0.0 to a sum
+//   that never is -0.0, which changes nothing. The pack ends at the highest string's last
+//   mode.
+// - Where that costs less (a few strings, one much longer than the rest), each string runs
+//   alone instead, its modes across the lanes (accumulateString).
 // - A pass runs in pieces of kPieceFrames frames. For each piece the kernel walks the pack in
 //   segments, between the rows where some lane's string ends; there that lane's sums are taken
 //   out and start again from +0.0 for the string above.
 // - A string whose release ends within the pass runs on its own, in the plain loop.
 // - Each string's frame sums become its share of the mix in key order, as in the plain loop.
+// - A string's states stay in the pack while it keeps its place there, and go back into its
+//   model when it leaves it, or through syncStates before a refit.
 //
 // Everything is made at construction (allocate); render allocates nothing.
 #pragma once
@@ -31,6 +36,7 @@ public:
     static constexpr std::int32_t kStrings = 128;
     static constexpr std::int32_t kPassFrames = 2048;
     static constexpr std::int32_t kPieceFrames = 128;
+    static constexpr std::int32_t kMaxLanes = 8;
 
     // False when the room cannot be had.
     bool allocate();
@@ -42,6 +48,11 @@ public:
     // right point at that frame.
     void render(StringModel* models, const ExcitationWindow& window, float volume, float releaseTime, float* left,
                 float* right, std::int32_t frames, const RenderKernels& kernels, std::int32_t firstFrame = 0);
+
+    // The states of a string that sounds in the pack live there from pass to pass; this
+    // brings key's back into its model, for whatever reads or rebuilds them (a refit) between
+    // two calls of render.
+    void syncStates(StringModel* models, std::int32_t key);
 
 private:
     enum class Role : std::uint8_t
@@ -74,6 +85,7 @@ private:
     {
         static constexpr std::int32_t kBudget = 4096; // steps, a few microseconds
         std::int32_t count = 0;
+        std::int32_t lanes = 1;
         std::int32_t rows[kSearchedStrings] = {};
         std::int32_t lane[kSearchedStrings] = {};
         std::int32_t bestLane[kSearchedStrings] = {};
@@ -84,14 +96,17 @@ private:
 
         void place(std::int32_t i, std::int32_t* height);
     };
-    void pack(const StringModel* models);
+    void pack(StringModel* models);
     void clearRow(std::int32_t row, std::int32_t lane);
-    void unpack(StringModel* models) const;
+    void markNewerStates();
     // Into mix: frames [passFrame, passFrame + frames) of the pass, which start at blockFrame.
     void renderPiece(StringModel* models, const ExcitationWindow& window, std::int32_t blockFrame,
                      std::int32_t passFrame, std::int32_t frames, const RenderKernels& kernels);
     // Whether key's input in this piece is the guard input alone; -1 is a lane's padding.
     bool plainInput(std::int32_t key, const StringModel* models, const ExcitationWindow& window) const;
+    // The input of key's string in this piece's frames: the guard values, or with the excitation.
+    const double* stringInput(std::int32_t key, const StringModel* models, const ExcitationWindow& window,
+                              std::int32_t frames);
     void fillLaneInput(std::int32_t lane, std::int32_t key, const StringModel* models, const ExcitationWindow& window,
                        std::int32_t frames, const RenderKernels& kernels);
     void renderAlone(StringModel& m, std::int32_t key, std::int32_t frames);
@@ -116,11 +131,15 @@ private:
     std::int32_t lostStrings[kStrings] = {};
     std::int32_t lostCount = 0;
     // Where each string was in the last pass's pack. A string in the same place with the same
-    // modes (modesRevision) still has its coefficients and states there: the pass unpacked the
-    // states into the string, and nothing else writes either copy.
+    // modes (modesRevision) still has its coefficients and states there, and nothing else
+    // writes that copy; its states there are the newer ones until they go home (copyBack:
+    // when the string leaves its place, or through syncStates).
     struct PackedCopy
     {
         bool valid = false;
+        bool finite = true; // every coefB
+        bool newer = false; // the states here are newer than the model's
+        std::int32_t lanes = 0;
         std::int32_t lane = 0;
         std::int32_t row = 0;
         std::int32_t rows = 0;
@@ -128,12 +147,23 @@ private:
         std::uint32_t revision = 0;
     };
     PackedCopy packed[kStrings];
+    bool inPlace(const PackedCopy& copy, const Voice& v, const StringModel& m) const;
+    void copyBack(StringModel& m, PackedCopy& copy) const;
     // Packed strings, by lane, in row order; kept while the same strings with the same rows
     // (lastOrder, lastRows) are packed.
-    std::int32_t laneKeys[4][kStrings] = {};
-    std::int32_t laneCount[4] = {};
-    std::int32_t laneHeight[4] = {};
+    std::int32_t lanes = 4;        // of the kernels rendering
+    std::int32_t rowCostAlone = 0; // theirs too
+    // Up to this many strings sound alone, each across the lanes (kAcrossLanes in Voice.lane),
+    // in soloKeys; more go side by side.
+    static constexpr std::int32_t kMaxSoloStrings = 8;
+    static constexpr std::int32_t kAcrossLanes = -1;
+    std::int32_t soloKeys[kMaxSoloStrings] = {};
+    std::int32_t soloCount = 0;
+    std::int32_t laneKeys[kMaxLanes][kStrings] = {};
+    std::int32_t laneCount[kMaxLanes] = {};
+    std::int32_t laneHeight[kMaxLanes] = {};
     std::int32_t lastPacked = -1;
+    std::int32_t lastLanes = 0;
     std::int32_t lastOrder[kStrings] = {};
     std::int32_t lastRows[kStrings] = {};
 
@@ -142,6 +172,7 @@ private:
     std::int32_t boundaryCount = 0;
     std::int32_t releasingCount = 0; // strings whose gains run
     std::int32_t wholeReleasing = 0; // of which release for the whole pass: slots 0..n-1
+    bool finiteInputs = true;        // every packed coefB is finite: silent frames may be skipped
 
     // An array that starts on a cache line: a vector load that straddles two lines costs
     // about a third of the kernel's speed.
@@ -156,10 +187,10 @@ private:
         T* get() const { return data; }
     };
 
-    std::int32_t packCapacity = 0; // rows
-    Aligned<double> stateCurrent, statePrevious, coefA1, coefA2, coefB; // [4 * row + lane]
-    Aligned<double> laneInput;  // [4 * frame + lane]
-    Aligned<double> laneSums;   // [4 * frame + lane]
+    std::int32_t packCapacity = 0; // doubles in each pack array
+    Aligned<double> stateCurrent, statePrevious, coefA1, coefA2, coefB; // [lanes * row + lane]
+    Aligned<double> laneInput;  // [lanes * frame + lane]
+    Aligned<double> laneSums;   // [lanes * frame + lane]
     Aligned<double> sums;       // [key * kPieceFrames + frame]
     Aligned<float> gains;       // [gainSlot * kPieceFrames + frame]
     Aligned<float> gain;        // [gainSlot]

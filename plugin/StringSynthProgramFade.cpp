@@ -48,6 +48,7 @@ void StringSynth::fadeOutSounding(float volume, float t60)
         if (!m.noteOn && !releasing) {
             continue;
         }
+        renderer.syncStates(models.get(), key); // the string's newest states may be the renderer's
         // The string goes on freely for the fade, as the rendering loop would play it, and
         // its level falls along a raised cosine from 1 at the first frame.
         if (m.modeCount > 0 && m.weightSum != 0.0) {

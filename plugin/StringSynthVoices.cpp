@@ -84,6 +84,7 @@ void StringSynth::handleNoteOn(VstInt32 key, VstInt32 velocity)
     StringModel& model = models[key];
     if (model.paramsDirty) {
         model.setParameters(audio.physics, audio.harmonicCount);
+        renderer.syncStates(models.get(), key); // the refit carries the string's vibration over
         model.tuneToKey(key);
         if (model.unreportedFailedFits != 0) {
             failedFitLines.fetch_add(static_cast<std::uint32_t>(model.unreportedFailedFits), std::memory_order_relaxed);

@@ -5,7 +5,10 @@
 # host's questions as the Linux build's Tensora.so does; that a fixed script played into it
 # renders what the same script renders from Tensora.so, sample by sample; and that its
 # processing thread, counted through the module's import table, never allocates, frees or
-# waits. Then the editor window: a Windows host opens a test module's editor on a private X
+# waits. On 64-bit Windows the CLAP and VST3 builds (Tensora.clap, the Tensora.vst3 bundle)
+# load in a Windows host of ours and play a session as the Linux builds play it, and the VST3
+# window and the VST3 view open and close, the view idled on a timer of its own (Windows
+# hosts run no loop for it). Then the editor window: a Windows host opens a test module's editor on a private X
 # server, plays a mouse gesture into it with window messages and checks what a Windows host
 # relies on; the picture on its screen must be its frame buffer, and that buffer the one the
 # Linux build draws from the same gesture under Xvfb. Last, Tensora.dll's own window plays
@@ -65,7 +68,7 @@ if [ ! -f "$linux_build/CMakeCache.txt" ]; then
   "$root/scripts/deps.sh" test
   cmake -S "$root" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTENSORA_WERROR=ON >/dev/null
 fi
-cmake --build "$linux_build" --target Tensora tensora_wine_render tensora_raw_compare tensora_identity_report \
+cmake --build "$linux_build" --target Tensora TensoraClap TensoraVst3 tensora_format_render tensora_wine_render tensora_raw_compare tensora_identity_report \
   tensora_editor_dispatch_tests tensora_editor_window_tests tensora_scaled_window_tests ||
   fail "the Linux build in $linux_build has no render host (configured without tests?)"
 
@@ -89,6 +92,12 @@ mkdir "$scratch/linux"
   fail "the Linux render host failed (status $?)"
 "$linux_build/tests/windows/tensora_identity_report" "$linux_build/plugin/Tensora.so" "$scratch/linux/identity.txt" ||
   fail "the Linux identity report failed (status $?)"
+for format in clap vst3; do
+  module="$linux_build/clap/Tensora.clap"
+  [ "$format" = clap ] || module="$linux_build/vst3/Tensora.vst3/Contents/$(uname -m)-linux/Tensora.so"
+  "$linux_build/tests/windows/tensora_format_render" "$format" "$module" "$scratch/linux/$format.raw" >/dev/null ||
+    fail "the Linux $format build did not play the session (status $?)"
+done
 timeout -k 10 120 "$with_xvfb" -- env TENSORA_EDITOR_IMAGE="$scratch/linux/buffer.raw" \
   "$linux_build/tests/gui_window/tensora_editor_dispatch_tests" --gtest_filter='*AScriptedGesture*' \
   </dev/null >"$scratch/linux/editor.log" 2>&1 ||
@@ -104,6 +113,28 @@ timeout -k 10 120 "$with_xvfb" -- env TENSORA_EDITOR_SESSION="$scratch/linux/ses
   { cat "$scratch/linux/session-2x.log" >&2; fail "the instrument's window at 200 % failed under Xvfb"; }
 cmp -s "$scratch/linux/session-2x.txt" "$scratch/linux/session.txt" ||
   fail "Tensora.so at 200 % ends the session otherwise than at 100 %: $(diff "$scratch/linux/session.txt" "$scratch/linux/session-2x.txt" | head -n 20 | tr '\n' ' ')"
+
+# The CLAP and VST3 builds of the cross build folder, in the Wine prefix of the current
+# folder: each loads through its entry and factory in WineFormats.exe, is made, activated and
+# played the session, whose samples are compared with the Linux build's of the same format.
+check_formats() {
+  local win_build="$1" format module comparison
+  check_windows_module "$win_clap" "$win_clap_exports" || fail "Tensora.clap is not a module CLAP hosts can load"
+  check_windows_module "$win_vst3/Contents/x86_64-win/Tensora.vst3" "$win_vst3_exports" ||
+    fail "Tensora.vst3 is not a module VST3 hosts can load"
+  cp "$win_clap" "$win_build/host/WineFormats.exe" .
+  rm -rf Tensora.vst3
+  cp -r "$win_vst3" .
+  for format in clap vst3; do
+    module=Tensora.clap
+    [ "$format" = clap ] || module='.\Tensora.vst3\Contents\x86_64-win\Tensora.vst3'
+    timeout -k 10 300 wine WineFormats.exe "$format" "$module" "wine-$format.raw" </dev/null ||
+      fail "Tensora.$format did not play the session under Wine (status $?)"
+    comparison="$("$linux_build/tests/windows/tensora_raw_compare" "$scratch/linux/$format.raw" "wine-$format.raw" "$tolerance")" ||
+      fail "Tensora.$format under Wine does not render what the Linux build renders: $comparison"
+    echo "check-windows: Tensora.$format under Wine renders the Linux build's samples: $comparison; $((SECONDS - started)) s"
+  done
+}
 
 check_architecture() {
   local arch="$1" win_build work name
@@ -148,6 +179,9 @@ check_architecture() {
   echo "check-windows: $name under Wine renders the Linux samples: $comparison; $((SECONDS - started)) s"
   timeout -k 10 300 wine WineDiscipline.exe Tensora.dll </dev/null ||
     fail "$name's processing thread allocated, freed or waited under Wine (status $?)"
+  if [ -n "$win_clap" ]; then
+    check_formats "$win_build"
+  fi
 
   echo "== the editor window under Wine, on a private X server"
   cp "$win_build/host/WindowFixture.dll" "$win_build/host/WineEditor.exe" "$win_build/host/WineInstrument.exe" .
@@ -199,6 +233,16 @@ check_architecture() {
     fail "$name at 192 DPI does not end the session as Tensora.so at 200 % does"
   echo "check-windows: at 192 DPI $name's window takes 200 % from the system; $((SECONDS - started)) s"
   wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$win_clap" ]; then
+    echo "== the CLAP window and the VST3 view under Wine"
+    cp "$win_build/host/WineClapWindow.exe" "$win_build/host/WineVst3View.exe" .
+    # One session for both; the VST3 host offers no run loop, as Windows hosts do not.
+    timeout -k 10 300 "$with_xvfb" -- sh -c \
+      'wine WineClapWindow.exe Tensora.clap && wine WineVst3View.exe ".\Tensora.vst3\Contents\x86_64-win\Tensora.vst3"
+       status=$?; wineserver -k; exit $status' \
+      </dev/null || fail "Tensora.clap's window or Tensora.vst3's view failed its checks under Wine (status $?)"
+    echo "check-windows: Tensora.clap's window opens and closes, and Tensora.vst3's view opens, idles on its own timer and closes under Wine; $((SECONDS - started)) s"
+  fi
   cd "$root"
 }
 

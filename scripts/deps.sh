@@ -7,18 +7,20 @@
 #   scripts/deps.sh test       everything the test suite uses as well
 set -euo pipefail
 
-build_packages=(cmake g++ ninja-build pkg-config libsndfile1-dev libpng-dev libx11-dev libxext-dev lv2-dev)
+build_packages=(cmake g++ ninja-build pkg-config libsndfile1-dev libpng-dev libx11-dev libxext-dev lv2-dev
+                dpf-source)
 # The Debian package: dpkg-shlibdeps (dpkg-dev) and file find what the binaries need.
 package_packages=(dpkg-dev file)
-# The Windows modules: Debian's MinGW-w64 cross compilers for 32- and 64-bit Windows, and zip
-# for the download (scripts/package-windows.sh).
-windows_packages=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x86-64 zip)
+# The Windows modules: Debian's MinGW-w64 cross compilers for 32- and 64-bit Windows, CLAP's
+# headers (dpf-source) for the 64-bit CLAP build, and zip for the download
+# (scripts/package-windows.sh).
+windows_packages=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x86-64 dpf-source zip)
 # The resource generator: Cairo and FreeType to draw, the Liberation fonts to draw with.
 resource_packages=(libcairo2-dev libfreetype-dev fonts-liberation2)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev binutils libfftw3-dev libsamplerate0-dev
                clang libclang-rt-14-dev "${windows_packages[@]}" unzip
                amsynth ardour xvfb libxtst-dev x11-utils "${resource_packages[@]}"
-               liblilv-dev lilv-utils sordi jalv jackd2 locales)
+               liblilv-dev lilv-utils sordi jalv jackd2 locales qtractor)
 # Checking the Debian package: lintian, and appstreamcli for the metainfo.
 package_test_packages=(lintian appstream)
 

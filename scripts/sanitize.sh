@@ -9,6 +9,8 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 root=${TENSORA_BUILD_ROOT:-$repo}
 test_dirs=(tests/stress tests/plugin tests/plugin_params tests/plugin_state tests/gui tests/gui_window tests/editor tests/editor_window tests/lv2
            tests/lv2ui)
+# The CLAP and VST3 front ends' tests.
+test_dirs+=(tests/clap tests/vst3)
 
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -5,10 +5,14 @@
 #   windows_arch <i686|x86_64>     sets win_prefix, win_toolchain, win_format, win_exports,
 #                                  win_folder (the archive's folder) and win_wine_arch
 #   windows_build_folder <root>    prints the cross build's folder
-#   build_windows_module <folder>  builds Tensora.dll there
-#   check_windows_module <file>    fails unless the module is one of that architecture,
-#                                  exports exactly win_exports, all of them the one entry,
-#                                  and needs no DLL beyond Windows' own; sets module_imports
+#   build_windows_module <folder>  builds Tensora.dll there, and on x86_64 Tensora.clap and
+#                                  the Tensora.vst3 bundle (win_clap, win_vst3: their paths
+#                                  in the folder; empty on i686)
+#   check_windows_module <file> [exports]
+#                                  fails unless the module is one of that architecture,
+#                                  exports exactly win_exports (all of them the one entry),
+#                                  or the exports given, and needs no DLL beyond Windows'
+#                                  own; sets module_imports
 
 windows_arch() {
   case "$1" in
@@ -16,11 +20,14 @@ windows_arch() {
       win_prefix=i686-w64-mingw32 win_format=pei-i386 win_folder=x86 win_wine_arch=win32
       # 32-bit hosts all look for main.
       win_exports="main"
+      win_plugin_formats=""
       ;;
     x86_64)
       win_prefix=x86_64-w64-mingw32 win_format=pei-x86-64 win_folder=x64 win_wine_arch=win64
       # 64-bit hosts look for VSTPluginMain first, older ones for main.
       win_exports="VSTPluginMain main"
+      # The CLAP and VST3 builds are made for 64-bit Windows only.
+      win_plugin_formats="clap vst3"
       ;;
     *)
       echo "unknown Windows architecture '$1' (i686 or x86_64)" >&2
@@ -35,15 +42,19 @@ module_exports() {
   objdump -p "$1" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p'
 }
 
+# What the CLAP and VST3 modules export (in the export table's order, which is by name).
+win_clap_exports="clap_entry"
+win_vst3_exports="ExitDll GetPluginFactory InitDll"
+
 check_windows_module() {
-  local module="$1" exports dll
+  local module="$1" expected="${2:-$win_exports}" exports dll
   objdump -f "$module" | grep -q "file format $win_format\$" ||
     { echo "$module is not a $win_format module" >&2; return 1; }
   exports="$(module_exports "$module" | tr '\n' ' ')"
-  [ "${exports% }" = "$win_exports" ] ||
-    { echo "$module exports '${exports% }', expected '$win_exports'" >&2; return 1; }
-  # Every name leads to the one entry.
-  [ "$(objdump -p "$module" | sed -n '/^Export Address Table/,/^$/p' | sed -n 's/.*\] \([0-9a-f]*\) Export RVA$/\1/p' |
+  [ "${exports% }" = "$expected" ] ||
+    { echo "$module exports '${exports% }', expected '$expected'" >&2; return 1; }
+  # Every name of the VST 2.x module leads to the one entry.
+  [ $# -gt 1 ] || [ "$(objdump -p "$module" | sed -n '/^Export Address Table/,/^$/p' | sed -n 's/.*\] \([0-9a-f]*\) Export RVA$/\1/p' |
     sort -u | wc -l)" = 1 ] || { echo "$module exports its names at more than one address" >&2; return 1; }
   module_imports="$(objdump -p "$module" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
   for dll in $module_imports; do
@@ -84,5 +95,11 @@ build_windows_module() {
     cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$win_toolchain" \
       -DTENSORA_WERROR=ON -DTENSORA_TESTS=OFF -DTENSORA_BENCH=OFF -DTENSORA_TOOLS=OFF >/dev/null
   fi
-  cmake --build "$folder" --target Tensora
+  win_clap="" win_vst3=""
+  if [ -n "$win_plugin_formats" ]; then
+    win_clap="$folder/clap/Tensora.clap" win_vst3="$folder/vst3/Tensora.vst3"
+    cmake --build "$folder" --target Tensora TensoraClap TensoraVst3
+  else
+    cmake --build "$folder" --target Tensora
+  fi
 }

@@ -1,8 +1,9 @@
-# Fails unless `nm -D --defined-only MODULE` lists exactly one symbol, SYMBOL (main unless
-# given).
+# Fails unless `nm -D --defined-only MODULE` lists exactly SYMBOL (main unless given; several
+# symbols separated by commas, in nm's order).
 if(NOT DEFINED SYMBOL)
   set(SYMBOL main)
 endif()
+string(REPLACE "," ";" SYMBOL "${SYMBOL}")
 execute_process(COMMAND ${NM} -D --defined-only ${MODULE}
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -1,4 +1,4 @@
-// Both builds of the rendering kernels against the reference, on a crowded instrument: strings
+// Every build of the rendering kernels against the reference, on a crowded instrument: strings
 // of every length stacked in the lanes, a long excitation still running across pieces and
 // passes, releases that end within blocks, blocks of awkward lengths.
 #include <cmath>
@@ -110,29 +110,81 @@ void playCrowd(Crowd& c)
     }
 }
 
-TEST(RenderKernels, TheSse2BuildRendersTheReferenceSamples)
+// One to five strings, so that the strings go from sounding alone (each across the lanes) to
+// side by side and back, with lengths that fill no whole vector, struck while others ring,
+// in blocks as short as hosts cut them at events.
+void playFew(Crowd& c)
 {
-    Crowd c(sse2RenderKernels());
+    for (int press = 0; press < 2; ++press) {
+        c.synth.setParameter(kParamExcitationFunction, 1.0f); // to a sine squared
+    }
+    c.synth.setParameter(kParamExcitationLength, 0.5f);
+    c.synth.setParameter(kParamVoices, 1.0f);
+    ReferenceSettings s = c.reference.current();
+    s.excitationFunction = SIN2;
+    s.excitationLength = countAt(0.5f);
+    s.voices = 11;
+    c.reference.change(s, false);
+
+    c.harmonics(0.5f); // 31 modes asked
+    c.notes({{40, 100}});
+    ASSERT_TRUE(c.blocks({1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 130}));
+    c.harmonics(0.9f); // 501 asked: the band keeps fewer up the keyboard
+    c.notes({{21, 64}});
+    ASSERT_TRUE(c.blocks({7, 9, 17, 300}));
+    c.notes({{100, 90}});
+    ASSERT_TRUE(c.blocks({15, 256, 1}));
+    c.notes({{60, 110}, {61, 20}});
+    ASSERT_TRUE(c.blocks({33, 512}));
+    c.notes({{60, 0}, {61, 0}, {21, 0}});
+    ASSERT_TRUE(c.blocks({100, 4000, 600}));
+    c.notes({{40, 0}, {100, 0}});
+    ASSERT_TRUE(c.blocks({1000, 3000, 2048, 2049}));
+}
+
+// Every build this processor runs, forced in turn.
+class EveryKernelSet : public ::testing::TestWithParam<int>
+{
+protected:
+    const RenderKernels& kernels() const { return renderKernelSet(GetParam()); }
+    void SetUp() override
+    {
+        if (!runsHere(kernels())) {
+            GTEST_SKIP() << "this processor does not run the " << kernels().name << " build";
+        }
+    }
+};
+
+TEST_P(EveryKernelSet, RendersTheReferenceSamples)
+{
+    Crowd c(kernels());
     ASSERT_TRUE(c.synth.isComplete());
     playCrowd(c);
 }
 
-TEST(RenderKernels, TheAvx2BuildRendersTheReferenceSamples)
+TEST_P(EveryKernelSet, RendersFewStringsAsTheReference)
 {
-    __builtin_cpu_init();
-    if (!__builtin_cpu_supports("avx2")) {
-        GTEST_SKIP() << "this processor has no AVX2";
-    }
-    Crowd c(avx2RenderKernels());
-    playCrowd(c);
+    Crowd c(kernels());
+    playFew(c);
 }
+
+INSTANTIATE_TEST_SUITE_P(RenderKernels, EveryKernelSet, ::testing::Range(0, kRenderKernelSets),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(renderKernelSet(info.param).name);
+                         });
 
 TEST(RenderKernels, TheProcessorDecidesWhichBuildPlays)
 {
     __builtin_cpu_init();
-    const std::string expected = __builtin_cpu_supports("avx2") ? "avx2" : "sse2";
+    const std::string expected = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") ? "avx512"
+                                 : __builtin_cpu_supports("avx2")                                         ? "avx2"
+                                                                                                          : "sse2";
     EXPECT_EQ(renderKernels().name, expected);
     EXPECT_EQ(InspectableSynth().kernelsInUse().name, expected);
+    for (int i = 0; i < kRenderKernelSets; ++i) {
+        const RenderKernels& k = renderKernelSet(i);
+        EXPECT_EQ(runsHere(k), i < 2 || (i == 2 && expected != "sse2") || expected == "avx512") << k.name;
+    }
 }
 
 } // namespace

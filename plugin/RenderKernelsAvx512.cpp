@@ -1,0 +1,18 @@
+// The kernels for AVX-512 (F and VL), compiled with -mavx512f -mavx512vl: eight strings side
+// by side in a register. AVX-512F brings fused multiply-add instructions of its own, which
+// -ffp-contract=off keeps the compiler from using. The one external name is
+// avx512RenderKernels; nothing here runs unless the processor has AVX-512F and VL.
+#define TENSORA_KERNELS_LANES 8
+#if defined(__x86_64__)
+constexpr int kRowsPerStep = 12; // 24 of the 32 registers hold states
+#else
+constexpr int kRowsPerStep = 3; // eight registers in all
+#endif
+constexpr int kRowCostAlone = 20;
+#define TENSORA_KERNELS_NAME "avx512"
+#include "plugin/RenderKernels.inc"
+
+const RenderKernels& avx512RenderKernels()
+{
+    return kKernels;
+}

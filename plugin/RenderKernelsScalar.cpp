@@ -1,0 +1,16 @@
+// The kernels one double at a time: the same arrangement as the vector builds with a single
+// lane, left unvectorised (-fno-tree-vectorize) so that it shows what the lanes buy.
+#define TENSORA_KERNELS_LANES 1
+#if defined(__x86_64__)
+constexpr int kRowsPerStep = 6;
+#else
+constexpr int kRowsPerStep = 3;
+#endif
+constexpr int kRowCostAlone = 0; // one lane: nothing to fill
+#define TENSORA_KERNELS_NAME "scalar"
+#include "plugin/RenderKernels.inc"
+
+const RenderKernels& scalarRenderKernels()
+{
+    return kKernels;
+}

@@ -1,0 +1,284 @@
+// Tensora.clap played through its process call against Tensora.so played through its VST 2.x
+// entry, block by block and bit for bit: each step says what a CLAP host does (note, MIDI and
+// parameter events at frames of the block) and what a VST 2.x host does for the same intent
+// (setParameter or setProgram before the block, the events with their deltaFrames,
+// processReplacing).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "tests/clap/ClapHost.h"
+#include "tests/support/SampleCompare.h"
+
+namespace {
+
+constexpr VstInt32 kExcitationType = 10;
+constexpr clap_id kProgram = 9;
+
+struct Step
+{
+    const char* what;
+    std::uint32_t frames;
+    std::function<void(ClapInstance&)> clap;
+    std::function<void(TestHost&, EventList&)> vst;
+};
+
+::testing::AssertionResult sameBlock(const StereoBlock& clap, const StereoBlock& vst)
+{
+    auto same = sameSamples(clap.left, vst.left);
+    if (!same) {
+        return same << " (left)";
+    }
+    same = sameSamples(clap.right, vst.right);
+    if (!same) {
+        return same << " (right)";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool sounds(const std::vector<float>& samples)
+{
+    for (float sample : samples) {
+        if (sample != 0.0f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class ClapPlay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(vst.load()) << vst.error();
+        vst.dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        vst.dispatch(effSetBlockSize, 0, ClapInstance::kLongestBlock);
+        vst.resume();
+        ASSERT_TRUE(clap.ok());
+        ASSERT_TRUE(clap.activate());
+    }
+
+    void play(const std::vector<Step>& script)
+    {
+        bool sounded = false;
+        for (const Step& step : script) {
+            SCOPED_TRACE(step.what);
+            if (step.clap) {
+                step.clap(clap);
+            }
+            const StereoBlock ours = clap.process(step.frames);
+            EventList events;
+            if (step.vst) {
+                step.vst(vst, events);
+            }
+            if (events.size() > 0) {
+                vst.sendEvents(events);
+            }
+            const StereoBlock theirs = vst.processReplacing(static_cast<VstInt32>(step.frames));
+            ASSERT_TRUE(sameBlock(ours, theirs));
+            sounded = sounded || sounds(ours.left);
+        }
+        // Two silent builds would agree as well.
+        EXPECT_TRUE(sounded);
+    }
+
+    TestHost vst;
+    ClapInstance clap;
+};
+
+TEST_F(ClapPlay, NotesInBothDialectsAtTheirFrames)
+{
+    play({
+        {"a chord, CLAP notes at three frames", 512,
+         [](ClapInstance& c) {
+             c.noteOn(0, 60, 100 / 127.0);
+             c.noteOn(10, 64, 90 / 127.0);
+             c.noteOn(511, 67, 1.0, 3);
+         },
+         [](TestHost&, EventList& e) {
+             e.add(noteOn(60, 100, 0, 0));
+             e.add(noteOn(64, 90, 0, 10));
+             e.add(noteOn(67, 127, 3, 511));
+         }},
+        {"ringing", 1000, nullptr, nullptr},
+        {"MIDI dialect: a note-off, a note-on, a controller, velocity 0", 256,
+         [](ClapInstance& c) {
+             c.midi(5, {0x80, 60, 0x40});
+             c.midi(7, {0x91, 72, 30});
+             c.midi(8, {0xB0, 64, 127});
+             c.midi(100, {0x90, 64, 0});
+         },
+         [](TestHost&, EventList& e) {
+             e.add(midiEvent(0x80, 60, 0x40, 5));
+             e.add(midiEvent(0x91, 72, 30, 7));
+             e.add(midiEvent(0xB0, 64, 127, 8));
+             e.add(midiEvent(0x90, 64, 0, 100));
+         }},
+        {"a CLAP note-off and a choke", 64,
+         [](ClapInstance& c) {
+             c.noteOff(0, 67, 3);
+             ClapAnyEvent choke{};
+             choke.note = clap_event_note_t{{sizeof(clap_event_note_t), 3, CLAP_CORE_EVENT_SPACE_ID,
+                                             CLAP_EVENT_NOTE_CHOKE, 0},
+                                            -1, 0, 1, 72, 0.0};
+             c.event(choke);
+         },
+         [](TestHost&, EventList& e) {
+             e.add(noteOff(67, 3, 0));
+             e.add(noteOff(72, 1, 3));
+         }},
+        {"blocks of odd lengths", 1, nullptr, nullptr},
+        {"", 4096, nullptr, nullptr},
+        {"", 333, nullptr, nullptr},
+        {"the quietest and loudest CLAP velocities, a wildcard key, a foreign event space", 128,
+         [](ClapInstance& c) {
+             c.noteOn(0, 48, 0.0);
+             c.noteOn(1, 50, 7.5);
+             c.noteOn(2, -1, 0.5);
+             ClapAnyEvent foreign{};
+             foreign.note = clap_event_note_t{{sizeof(clap_event_note_t), 3, 77, CLAP_EVENT_NOTE_ON, 0}, -1, 0, 0, 52,
+                                              0.5};
+             c.event(foreign);
+         },
+         [](TestHost&, EventList& e) {
+             e.add(noteOn(48, 1, 0, 0));
+             e.add(noteOn(50, 127, 0, 1));
+         }},
+        {"ringing", 2048, nullptr, nullptr},
+    });
+}
+
+TEST_F(ClapPlay, ParametersChoicesAndProgramsAsAVst2HostSetsThem)
+{
+    play({
+        {"volume, release, harmonics", 512,
+         [](ClapInstance& c) {
+             c.param(0, 14, 0.6);
+             c.param(0, 15, 0.3);
+             c.param(0, 12, 0.7);
+             c.noteOn(0, 57, 0.8);
+         },
+         [](TestHost& v, EventList& e) {
+             v.setParameter(14, 0.6f);
+             v.setParameter(15, 0.3f);
+             v.setParameter(12, 0.7f);
+             e.add(noteOn(57, 102, 0, 0));
+         }},
+        {"the excitation type to SIN2: the trigger twice", 512,
+         [](ClapInstance& c) {
+             c.param(0, kExcitationType, 2.0);
+             c.noteOn(3, 62, 0.5);
+         },
+         [](TestHost& v, EventList& e) {
+             v.setParameter(kExcitationType, 1.0f);
+             v.setParameter(kExcitationType, 1.0f);
+             e.add(noteOn(62, 64, 0, 3));
+         }},
+        {"back to IMPULSE: twice more, round the end", 512,
+         [](ClapInstance& c) {
+             c.param(0, kExcitationType, 0.0);
+             c.noteOn(0, 64, 0.5);
+         },
+         [](TestHost& v, EventList& e) {
+             v.setParameter(kExcitationType, 1.0f);
+             v.setParameter(kExcitationType, 1.0f);
+             e.add(noteOn(64, 64, 0, 0));
+         }},
+        {"the program Bass", 1024,
+         [](ClapInstance& c) {
+             c.param(0, kProgram, 2.0);
+             c.noteOn(0, 40, 0.9);
+         },
+         [](TestHost& v, EventList& e) {
+             v.setProgram(2);
+             e.add(noteOn(40, 114, 0, 0));
+         }},
+        {"the same program again changes nothing; string values out of range are limited", 1024,
+         [](ClapInstance& c) {
+             c.param(0, kProgram, 2.0);
+             c.param(0, 4, 1.7);
+             c.param(0, 7, -3.0);
+             c.noteOn(0, 45, 0.9);
+         },
+         [](TestHost& v, EventList& e) {
+             v.setParameter(4, 1.0f);
+             v.setParameter(7, 0.0f);
+             e.add(noteOn(45, 114, 0, 0));
+         }},
+        {"voices and excitation length", 2048,
+         [](ClapInstance& c) {
+             c.param(0, 13, 0.05);
+             c.param(0, 11, 0.9);
+             c.noteOn(0, 50, 0.7);
+             c.noteOn(100, 52, 0.7);
+         },
+         [](TestHost& v, EventList& e) {
+             v.setParameter(13, 0.05f);
+             v.setParameter(11, 0.9f);
+             e.add(noteOn(50, 89, 0, 0));
+             e.add(noteOn(52, 89, 0, 100));
+         }},
+        {"ringing", 4096, nullptr, nullptr},
+    });
+    EXPECT_EQ(clap.value(kProgram), 2.0);
+    EXPECT_EQ(clap.value(kExcitationType), 0.0);
+    EXPECT_EQ(clap.value(14), static_cast<double>(vst.getParameter(14)));
+}
+
+// A parameter event inside a block acts at its frame: the VST 2.x host ends its block there.
+TEST_F(ClapPlay, AParameterInsideABlockActsAtItsFrame)
+{
+    clap.noteOn(0, 55, 0.8);
+    clap.param(200, 14, 0.9);
+    clap.noteOn(300, 59, 0.8);
+    clap.param(300, 15, 0.1);
+    clap.noteOff(400, 55);
+    const StereoBlock ours = clap.process(512);
+
+    vst.sendEvents({noteOn(55, 102, 0, 0)});
+    const StereoBlock first = vst.processReplacing(200);
+    vst.setParameter(14, 0.9f);
+    const StereoBlock second = vst.processReplacing(100);
+    // At the same frame, the change comes first: the note starts the next block.
+    vst.setParameter(15, 0.1f);
+    vst.sendEvents({noteOn(59, 102, 0, 0), noteOff(55, 0, 100)});
+    const StereoBlock third = vst.processReplacing(212);
+
+    StereoBlock theirs;
+    for (const StereoBlock* b : {&first, &second, &third}) {
+        theirs.left.insert(theirs.left.end(), b->left.begin(), b->left.end());
+        theirs.right.insert(theirs.right.end(), b->right.begin(), b->right.end());
+    }
+    ASSERT_TRUE(sounds(ours.left));
+    EXPECT_TRUE(sameBlock(ours, theirs));
+    EXPECT_EQ(clap.value(14), static_cast<double>(vst.getParameter(14)));
+}
+
+// A host that sends back every value as it read it (at the start, restoring a session) changes
+// nothing, though some values do not survive the way through single precision (the harmonic
+// count's 0.4923738 reads back as 29.99999 modes).
+TEST_F(ClapPlay, ValuesSentBackAsReadChangeNothing)
+{
+    for (clap_id id = 0; id < 16; ++id) {
+        clap.param(0, id, clap.value(id));
+    }
+    play({{"every value sent back", 2048, [](ClapInstance& c) { c.noteOn(0, 60, 1.0); },
+           [](TestHost&, EventList& e) { e.add(noteOn(60, 127, 0, 0)); }}});
+}
+
+// Between blocks, a host that is not processing hands parameters to flush().
+TEST_F(ClapPlay, FlushTakesParametersAsProcessDoes)
+{
+    clap.param(0, 14, 0.55);
+    clap.param(0, kProgram, 1.0);
+    clap.flush();
+    vst.setParameter(14, 0.55f);
+    vst.setProgram(1);
+    play({{"after the flush", 1024, [](ClapInstance& c) { c.noteOn(0, 60, 1.0); },
+           [](TestHost&, EventList& e) { e.add(noteOn(60, 127, 0, 0)); }}});
+    EXPECT_EQ(clap.value(kProgram), 1.0);
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+// The instrument's window through the gui and timer-support extensions, in a real X11 window
+// of the test's own as a CLAP host embeds it: made, given its parent, idled on the host's
+// timer, clicked with XTest (the clicks reach the host as parameter events), hidden, shown
+// and destroyed, and nothing left behind. Runs on a private Xvfb (tests/support/with-xvfb.sh).
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "editor/EditorLayout.h"
+#include "tests/clap/ClapHost.h"
+#include "tests/support/X11TestHost.h"
+
+namespace {
+
+constexpr int kHostX = 60;
+constexpr int kHostY = 40;
+
+class ClapWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (x11.display() == nullptr) {
+            GTEST_SKIP() << "no X server";
+        }
+        ASSERT_TRUE(clap.ok());
+        gui = clap.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+        ASSERT_NE(gui, nullptr);
+        ASSERT_NE(clap.extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT), nullptr);
+        parent = x11.makeWindow(kHostX, kHostY, 400, 300);
+        window = clap_window_t{CLAP_WINDOW_API_X11, {}};
+        window.x11 = parent;
+    }
+
+    std::size_t children()
+    {
+        XSync(x11.display(), False);
+        return x11.childrenOf(parent).size();
+    }
+
+    // The host's main thread: timers, callbacks, and a flush that collects what the window
+    // told the host.
+    bool idleUntil(const std::function<bool()>& done)
+    {
+        return ::idleUntil(done, [this] {
+            clap.runMainThread();
+            clap.flush();
+        });
+    }
+
+    bool sent(std::uint16_t type, clap_id id) const
+    {
+        return std::any_of(clap.outputs.begin(), clap.outputs.end(),
+                           [&](const ClapOutput& o) { return o.type == type && o.id == id; });
+    }
+
+    void click(CPoint where)
+    {
+        x11.moveTo(kHostX + where.x, kHostY + where.y);
+        x11.button(1, true);
+        x11.button(1, false);
+        XSync(x11.display(), False);
+    }
+
+    X11TestHost x11;
+    ClapInstance clap;
+    const clap_plugin_gui_t* gui = nullptr;
+    Window parent = 0;
+    clap_window_t window{};
+};
+
+TEST_F(ClapWindow, OffersAnEmbeddedX11WindowOfOneSize)
+{
+    const clap_plugin_t* p = clap.get();
+    EXPECT_TRUE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_WAYLAND, false));
+    EXPECT_FALSE(gui->is_api_supported(p, nullptr, false));
+    const char* api = nullptr;
+    bool floating = true;
+    ASSERT_TRUE(gui->get_preferred_api(p, &api, &floating));
+    EXPECT_STREQ(api, CLAP_WINDOW_API_X11);
+    EXPECT_FALSE(floating);
+
+    EXPECT_FALSE(gui->create(p, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE(gui->create(p, CLAP_WINDOW_API_WIN32, false));
+    EXPECT_TRUE(clap.timers.empty());
+    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE(gui->create(p, CLAP_WINDOW_API_X11, false)); // one at a time
+    ASSERT_EQ(clap.timers.size(), 1u);
+    EXPECT_LE(clap.timers.begin()->second, 50u);
+
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    ASSERT_TRUE(gui->get_size(p, &width, &height));
+    EXPECT_EQ(width, 400u);
+    EXPECT_EQ(height, 300u);
+    EXPECT_FALSE(gui->can_resize(p));
+    EXPECT_TRUE(gui->set_size(p, 400, 300));
+    EXPECT_FALSE(gui->set_size(p, 800, 600));
+    EXPECT_FALSE(gui->set_scale(p, 2.0));
+    EXPECT_FALSE(gui->set_transient(p, &window));
+
+    EXPECT_FALSE(gui->show(p)); // no parent yet
+    clap_window_t wrong{CLAP_WINDOW_API_WIN32, {}};
+    wrong.x11 = parent;
+    EXPECT_FALSE(gui->set_parent(p, &wrong));
+    EXPECT_FALSE(gui->set_parent(p, nullptr));
+    EXPECT_EQ(children(), 0u);
+    gui->destroy(p);
+    EXPECT_TRUE(clap.timers.empty());
+}
+
+TEST_F(ClapWindow, OpensInItsParentHidesShowsAndLeavesNothingBehind)
+{
+    const clap_plugin_t* p = clap.get();
+    const int descriptors = openDescriptors();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE(gui->set_parent(p, &window));
+        ASSERT_TRUE(gui->show(p));
+        EXPECT_EQ(children(), 1u);
+        clap.runMainThread();
+        EXPECT_TRUE(gui->hide(p));
+        EXPECT_EQ(children(), 0u);
+        EXPECT_TRUE(gui->show(p));
+        EXPECT_EQ(children(), 1u);
+        clap.runMainThread();
+        gui->destroy(p);
+        EXPECT_EQ(children(), 0u);
+        EXPECT_TRUE(clap.timers.empty());
+    }
+    EXPECT_EQ(openDescriptors(), descriptors);
+}
+
+TEST_F(ClapWindow, ClicksReachTheHostAsParameterEventsAndProgramsReachTheWindow)
+{
+    const clap_plugin_t* p = clap.get();
+    ASSERT_TRUE(clap.activate());
+    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE(gui->set_parent(p, &window));
+    ASSERT_TRUE(gui->show(p));
+    ASSERT_TRUE(idleUntil([] { return true; }));
+
+    // The type key steps IMPULSE to RECT: the host hears the choice, not the trigger.
+    constexpr CRect key = EditorLayout::kTypeButton;
+    click({(key.left + key.right) / 2, (key.top + key.bottom) / 2});
+    ASSERT_TRUE(idleUntil([&] { return sent(CLAP_EVENT_PARAM_VALUE, 10); }));
+    EXPECT_GE(clap.flushRequests, 1);
+    EXPECT_EQ(clap.value(10), 1.0);
+    for (const ClapOutput& o : clap.outputs) {
+        if (o.type == CLAP_EVENT_PARAM_VALUE && o.id == 10) {
+            EXPECT_EQ(o.value, 1.0);
+        }
+    }
+
+    // A click on the volume track is one touch: begin, the value, end.
+    clap.outputs.clear();
+    click({340, 250});
+    ASSERT_TRUE(idleUntil([&] { return sent(CLAP_EVENT_PARAM_GESTURE_END, 14); }));
+    std::vector<std::uint16_t> types;
+    for (const ClapOutput& o : clap.outputs) {
+        if (o.id == 14) {
+            types.push_back(o.type);
+        }
+    }
+    ASSERT_GE(types.size(), 3u);
+    EXPECT_EQ(types.front(), CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ(types.back(), CLAP_EVENT_PARAM_GESTURE_END);
+    EXPECT_LT(clap.value(14), 0.5);
+
+    // A program the host switches in process moves every value: the host is told to read
+    // them again, and the session has changed.
+    const int rescans = clap.rescans;
+    clap.param(0, 9, 2.0);
+    clap.processInPlace(64);
+    ASSERT_TRUE(idleUntil([&] { return clap.rescans > rescans; }));
+    EXPECT_GE(clap.dirtyMarks, 1);
+    EXPECT_EQ(clap.value(9), 2.0);
+    gui->destroy(p);
+}
+
+} // namespace

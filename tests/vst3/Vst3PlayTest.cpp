@@ -1,0 +1,189 @@
+// Tensora.vst3 played through its process call against Tensora.so played through its VST 2.x
+// entry, block by block and bit for bit: note events at sample offsets, parameter changes,
+// the excitation type and the program through their normalised list values.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "tests/support/SampleCompare.h"
+#include "tests/vst3/Vst3Host.h"
+
+namespace {
+
+using namespace vst3test;
+
+struct Step
+{
+    const char* what;
+    std::int32_t frames;
+    std::function<void(Instance&)> vst3;
+    std::function<void(TestHost&, EventList&)> vst2;
+};
+
+class Vst3Play : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(vst.load()) << vst.error();
+        vst.dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        vst.dispatch(effSetBlockSize, 0, Instance::kLongestBlock);
+        vst.resume();
+        ASSERT_TRUE(v3.ok());
+    }
+
+    void play(const std::vector<Step>& script)
+    {
+        bool sounded = false;
+        for (const Step& step : script) {
+            SCOPED_TRACE(step.what);
+            if (step.vst3) {
+                step.vst3(v3);
+            }
+            const StereoBlock ours = v3.process(step.frames);
+            EventList events;
+            if (step.vst2) {
+                step.vst2(vst, events);
+            }
+            if (events.size() > 0) {
+                vst.sendEvents(events);
+            }
+            const StereoBlock theirs = vst.processReplacing(step.frames);
+            ASSERT_TRUE(sameSamples(ours.left, theirs.left));
+            ASSERT_TRUE(sameSamples(ours.right, theirs.right));
+            for (float s : ours.left) {
+                sounded = sounded || s != 0.0f;
+            }
+        }
+        EXPECT_TRUE(sounded);
+    }
+
+    TestHost vst;
+    Instance v3;
+};
+
+TEST_F(Vst3Play, TheSameSessionGivesTheSameSamples)
+{
+    play({
+        {"a chord at three offsets", 512,
+         [](Instance& v) {
+             v.events.noteOn(0, 60, 100 / 127.0f);
+             v.events.noteOn(10, 64, 90 / 127.0f);
+             v.events.noteOn(511, 67, 1.0f, 3);
+         },
+         [](TestHost&, EventList& e) {
+             e.add(noteOn(60, 100, 0, 0));
+             e.add(noteOn(64, 90, 0, 10));
+             e.add(noteOn(67, 127, 3, 511));
+         }},
+        {"ringing", 1000, nullptr, nullptr},
+        {"volume, release, harmonics; a note-off", 512,
+         [](Instance& v) {
+             v.changes.add(0, 14, 0.6);
+             v.changes.add(0, 15, 0.3);
+             v.changes.add(0, 12, 0.7);
+             v.events.noteOff(0, 60);
+             v.events.noteOn(5, 57, 0.8f);
+         },
+         [](TestHost& h, EventList& e) {
+             h.setParameter(14, 0.6f);
+             h.setParameter(15, 0.3f);
+             h.setParameter(12, 0.7f);
+             e.add(noteOff(60, 0, 0));
+             e.add(noteOn(57, 102, 0, 5));
+         }},
+        {"SIN2 (2 of 3 steps) and the program Bass (2 of 2)", 1024,
+         [](Instance& v) {
+             v.changes.add(0, 10, 2.0 / 3.0);
+             v.changes.add(0, 9, 1.0);
+             v.events.noteOn(0, 40, 0.9f);
+         },
+         [](TestHost& h, EventList& e) {
+             h.setParameter(10, 1.0f);
+             h.setParameter(10, 1.0f);
+             h.setProgram(2);
+             e.add(noteOn(40, 114, 0, 0));
+         }},
+        {"blocks of odd lengths", 1, nullptr, nullptr},
+        {"", 4096, nullptr, nullptr},
+        {"a velocity of 0 and a key out of range", 333,
+         [](Instance& v) {
+             v.events.noteOn(0, 48, 0.0f);
+             v.events.noteOn(1, 200, 0.5f);
+         },
+         [](TestHost&, EventList& e) { e.add(noteOn(48, 1, 0, 0)); }},
+        {"ringing", 2048, nullptr, nullptr},
+    });
+}
+
+// A change inside a block acts at its offset: the VST 2.x host ends its block there.
+TEST_F(Vst3Play, AChangeInsideABlockActsAtItsOffset)
+{
+    v3.events.noteOn(0, 55, 0.8f);
+    v3.changes.add(200, 14, 0.9);
+    v3.events.noteOn(300, 59, 0.8f);
+    v3.changes.add(300, 15, 0.1);
+    v3.events.noteOff(400, 55);
+    const StereoBlock ours = v3.process(512);
+
+    vst.sendEvents({noteOn(55, 102, 0, 0)});
+    StereoBlock theirs = vst.processReplacing(200);
+    vst.setParameter(14, 0.9f);
+    const StereoBlock second = vst.processReplacing(100);
+    // At the same frame, the change comes first: the note starts the next block.
+    vst.setParameter(15, 0.1f);
+    vst.sendEvents({noteOn(59, 102, 0, 0), noteOff(55, 0, 100)});
+    const StereoBlock third = vst.processReplacing(212);
+    for (const StereoBlock* b : {&second, &third}) {
+        theirs.left.insert(theirs.left.end(), b->left.begin(), b->left.end());
+    }
+    EXPECT_TRUE(sameSamples(ours.left, theirs.left));
+    EXPECT_EQ(v3.controller->getParamNormalized(14), static_cast<double>(vst.getParameter(14)));
+}
+
+// A host that sends back every value as it read it (Ardour does, in its first block) changes
+// nothing, though some values do not survive the way through single precision.
+TEST_F(Vst3Play, ValuesSentBackAsReadChangeNothing)
+{
+    for (ParamID id = 0; id < 16; ++id) {
+        v3.changes.add(0, id, v3.controller->getParamNormalized(id));
+    }
+    play({{"every value sent back", 2048, [](Instance& v) { v.events.noteOn(1, 48, 100 / 127.0f); },
+           [](TestHost&, EventList& e) { e.add(noteOn(48, 100, 0, 1)); }}});
+}
+
+// A program switched in process sends the values it moved back with the block.
+TEST_F(Vst3Play, AProgramSwitchedInProcessTellsTheValuesItMoved)
+{
+    v3.changes.add(0, 9, 0.5); // Piano: the volume moves, the string's positions do not
+    v3.processInPlace(64);
+    EXPECT_EQ(v3.outputChanges.last(14), v3.controller->getParamNormalized(14));
+    EXPECT_NE(v3.outputChanges.last(14), 0.75);
+    EXPECT_EQ(v3.outputChanges.last(7), -1.0);
+    EXPECT_EQ(v3.outputChanges.last(9), -1.0); // the host set it itself
+    v3.processInPlace(64);
+    EXPECT_EQ(v3.outputChanges.getParameterCount(), 0);
+}
+
+// The host's controller side sets the same object: a value sent again through process
+// changes nothing, and a program switched there tells the host to read every value again.
+TEST_F(Vst3Play, TheControllersValuesAreTheProcessorsOwn)
+{
+    ASSERT_EQ(v3.controller->setParamNormalized(9, 0.5), kResultOk);
+    EXPECT_EQ(v3.controller->getParamNormalized(9), 0.5);
+    ASSERT_FALSE(v3.handler.calls.empty());
+    EXPECT_EQ(v3.handler.calls.back().kind, 'r');
+    ASSERT_EQ(v3.controller->setParamNormalized(14, 0.4), kResultOk);
+    vst.setProgram(1);
+    vst.setParameter(14, 0.4f);
+    play({{"the same values again through process", 2048,
+           [](Instance& v) {
+               v.changes.add(0, 9, 0.5);
+               v.changes.add(0, 14, 0.4);
+               v.events.noteOn(0, 62, 1.0f);
+           },
+           [](TestHost&, EventList& e) { e.add(noteOn(62, 127, 0, 0)); }}});
+}
+
+} // namespace
