@@ -64,6 +64,10 @@ pids+=($!)
 wait_for 10 has_port tensora-seq:out || fail "jack_midiseq did not start"
 jack_connect tensora-seq:out tensora-live:midi_in || fail "cannot connect the sequencer to the plug-in"
 
+# jack_rec ends when it has the seconds it was asked for; a client the server stopped running
+# (jackd.log tells) never would, so the wait is bounded and fails with the logs.
+finished() { ! kill -0 "$recorder" 2>/dev/null; }
+wait_for 60 finished || fail "jack_rec did not finish its $seconds seconds"
 status=0
 wait "$recorder" || status=$?
 [ "$status" -eq 0 ] || fail "jack_rec exited with $status"

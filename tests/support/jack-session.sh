@@ -7,7 +7,10 @@
 #   fail MESSAGE   prints MESSAGE and every log, exits 1
 #   start_jack NAME RATE PERIOD
 #                  a server on the dummy driver (no audio hardware), which no other client
-#                  finds and nobody else starts, with no D-Bus device reservation
+#                  finds and nobody else starts, with no D-Bus device reservation; it runs
+#                  in step with its clients: on a loaded machine a late client would otherwise
+#                  miss cycles (its notes lost, silence in a recording) or, past half a
+#                  second, be dropped and stall; now the server waits up to 10 s for it
 
 scratch=$(mktemp -d)
 pids=()
@@ -36,7 +39,7 @@ start_jack() {
   export JACK_DEFAULT_SERVER="$1-$$-$RANDOM"
   export JACK_NO_START_SERVER=1
   export JACK_NO_AUDIO_RESERVATION=1
-  jackd --name "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r "$2" -p "$3" >"$scratch/jackd.log" 2>&1 &
+  jackd --name "$JACK_DEFAULT_SERVER" --no-realtime --sync --timeout 10000 -d dummy -r "$2" -p "$3" >"$scratch/jackd.log" 2>&1 &
   pids+=($!)
   jack_wait --server "$JACK_DEFAULT_SERVER" --wait --timeout 10 >"$scratch/jack_wait.log" 2>&1 ||
     fail "the JACK server did not start"

@@ -57,13 +57,23 @@ ardour env LD_LIBRARY_PATH="$(dirname "$scanner2")" "$scanner2" -f "$scratch/plu
 ardour env LD_LIBRARY_PATH="$(dirname "$scanner3")" "$scanner3" -f "$scratch/vst3/Tensora.vst3"
 
 ardour "$lua" "$realhost/ardour-session-make.lua" "$scratch/vst2" tensora
-ardour "$lua" "$realhost/ardour-session-render.lua" "$scratch/vst2" tensora
 ardour "$lua" "$here/ardour-session-make.lua" "$scratch/vst3session" tensora
 grep -qx "name=Tensora" "$scratch/ardour.log" || { tail -n 40 "$scratch/ardour.log"; echo "FAIL: no VST3 session"; exit 1; }
 # The program is the program list's parameter, which Ardour keeps out of its controls.
 grep -qx "parameters=15" "$scratch/ardour.log" || { echo "FAIL: Ardour does not see the fifteen controls"; exit 1; }
-ardour "$lua" "$realhost/ardour-session-render.lua" "$scratch/vst3session" tensora
-grep -c '^exported$' "$scratch/ardour.log" | grep -qx 2 || { tail -n 40 "$scratch/ardour.log"; echo "FAIL: not both exported"; exit 1; }
+# Under load Ardour now and then aligns an export by an output latency short of the output
+# port's own (256 frames instead of 272), which moves the whole render: the two are compared
+# only when both were aligned alike, else both are made again.
+last_latency() { grep '^latency ' "$scratch/ardour.log" | tail -n 1; }
+for attempt in 1 2 3; do
+  ardour "$lua" "$realhost/ardour-session-render.lua" "$scratch/vst2" tensora
+  latency2=$(last_latency)
+  ardour "$lua" "$realhost/ardour-session-render.lua" "$scratch/vst3session" tensora
+  latency3=$(last_latency)
+  [ -n "$latency2" ] && [ "$latency2" = "$latency3" ] && echo "$latency2" | awk '{ exit $2 != $3 }' && break
+  echo "attempt $attempt: the renders were aligned by $latency2 and $latency3"
+  [ "$attempt" != 3 ] || { echo "FAIL: Ardour aligned no two renders alike"; exit 1; }
+done
 
 two=$scratch/vst2/export.wav
 three=$scratch/vst3session/export.wav
