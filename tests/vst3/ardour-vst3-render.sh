@@ -50,7 +50,21 @@ PRESET
 ardour() {
   (cd "$scratch" && env -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" \
       LXVST_PATH="$scratch/plugins" VST3_PATH="$scratch/vst3" timeout 120 "$@") >>"$scratch/ardour.log" 2>&1 ||
-    { tail -n 40 "$scratch/ardour.log"; echo "FAIL: $* exited with $?"; exit 1; }
+    { local status=$?; tail -n 40 "$scratch/ardour.log"; echo "FAIL: $* exited with $status"; exit 1; }
+}
+# Ardour 7.3 under load now and then dies of a signal while it closes a session after an
+# export (a double free in its export channels): such a render is a try to make again, never
+# a pass. Answers 1 for it; any other failure fails the test.
+render() {
+  local status=0
+  (cd "$scratch" && env -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" \
+      LXVST_PATH="$scratch/plugins" VST3_PATH="$scratch/vst3" timeout 120 \
+      "$lua" "$realhost/ardour-session-render.lua" "$1" tensora) >>"$scratch/ardour.log" 2>&1 || status=$?
+  if [ "$status" -gt 128 ]; then
+    echo "Ardour ended by signal $((status - 128)) rendering $1"
+    return 1
+  fi
+  [ "$status" = 0 ] || { tail -n 40 "$scratch/ardour.log"; echo "FAIL: rendering $1 exited with $status"; exit 1; }
 }
 # The scanners' caches are what Ardour's session tool finds plug-ins by.
 ardour env LD_LIBRARY_PATH="$(dirname "$scanner2")" "$scanner2" -f "$scratch/plugins/Tensora.so"
@@ -66,10 +80,11 @@ grep -qx "parameters=15" "$scratch/ardour.log" || { echo "FAIL: Ardour does not 
 # only when both were aligned alike, else both are made again.
 last_latency() { grep '^latency ' "$scratch/ardour.log" | tail -n 1; }
 for attempt in 1 2 3; do
-  ardour "$lua" "$realhost/ardour-session-render.lua" "$scratch/vst2" tensora
-  latency2=$(last_latency)
-  ardour "$lua" "$realhost/ardour-session-render.lua" "$scratch/vst3session" tensora
-  latency3=$(last_latency)
+  latency2= latency3=
+  if render "$scratch/vst2"; then
+    latency2=$(last_latency)
+    render "$scratch/vst3session" && latency3=$(last_latency)
+  fi
   [ -n "$latency2" ] && [ "$latency2" = "$latency3" ] && echo "$latency2" | awk '{ exit $2 != $3 }' && break
   echo "attempt $attempt: the renders were aligned by $latency2 and $latency3"
   [ "$attempt" != 3 ] || { echo "FAIL: Ardour aligned no two renders alike"; exit 1; }
