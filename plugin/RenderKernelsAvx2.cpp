@@ -4,8 +4,10 @@
 #define TENSORA_KERNELS_LANES 4
 #if defined(__x86_64__)
 constexpr int kRowsPerStep = 6; // twelve of the sixteen registers hold states
+constexpr int kRowsAlone = 2;
 #else
 constexpr int kRowsPerStep = 2;
+constexpr int kRowsAlone = 1;
 #endif
 constexpr int kRowCostAlone = 15;
 #define TENSORA_KERNELS_NAME "avx2"

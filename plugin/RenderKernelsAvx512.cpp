@@ -5,8 +5,10 @@
 #define TENSORA_KERNELS_LANES 8
 #if defined(__x86_64__)
 constexpr int kRowsPerStep = 12; // 24 of the 32 registers hold states
+constexpr int kRowsAlone = 2;    // a group of two rows' states takes 16
 #else
 constexpr int kRowsPerStep = 3; // eight registers in all
+constexpr int kRowsAlone = 1;
 #endif
 constexpr int kRowCostAlone = 20;
 #define TENSORA_KERNELS_NAME "avx512"

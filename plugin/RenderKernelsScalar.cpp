@@ -7,6 +7,7 @@ constexpr int kRowsPerStep = 6;
 constexpr int kRowsPerStep = 3;
 #endif
 constexpr int kRowCostAlone = 0; // one lane: nothing to fill
+constexpr int kRowsAlone = 1;
 #define TENSORA_KERNELS_NAME "scalar"
 #include "plugin/RenderKernels.inc"
 

@@ -6,6 +6,7 @@ constexpr int kRowsPerStep = 3;
 constexpr int kRowsPerStep = 1; // eight registers in all
 #endif
 constexpr int kRowCostAlone = 17;
+constexpr int kRowsAlone = 1;
 #define TENSORA_KERNELS_NAME "sse2"
 #include "plugin/RenderKernels.inc"
 
