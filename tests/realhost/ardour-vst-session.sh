@@ -9,49 +9,15 @@ set -euo pipefail
 module=${1:?usage: ardour-vst-session.sh Tensora.so tensora_make_state_chunk}
 maker=${2:?usage: ardour-vst-session.sh Tensora.so tensora_make_state_chunk}
 here=$(cd "$(dirname "$0")" && pwd)
-lua=${ARDOUR_LUA:-$(command -v ardour7-lua || true)}
-scanner=
-for candidate in /usr/lib/ardour*/ardour-vst-scanner; do
-  [ -x "$candidate" ] && scanner=$candidate
-done
-float_format=$(ls /usr/share/ardour*/export/"BWAV 32float Export.format" 2>/dev/null | head -n 1 || true)
-if [ -z "$lua" ] || [ -z "$scanner" ] || [ -z "$float_format" ]; then
+# shellcheck source=tests/realhost/ardour-session.sh
+. "$here/ardour-session.sh"
+if [ -z "$lua" ] || [ -z "$vst_scanner" ] || [ -z "$float_format" ]; then
   echo "ardour7-lua, Ardour's VST scanner or its export formats are not installed: skipped"
   exit 77
 fi
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-home=$scratch/home
-config=$home/.config/ardour7
-mkdir -p "$scratch/plugins" "$config/scripts" "$config/export"
-cp "$module" "$scratch/plugins/Tensora.so"
-# Ardour takes a scanner cache only when it is strictly newer than the module.
-touch -d "2000-01-01" "$scratch/plugins/Tensora.so"
-cp "$here/ardour-notes.lua" "$config/scripts/tensora_notes.lua"
-# 32-bit float, no dither, no time stamps: two exports of one sound are the same bytes (but
-# for the time the peak chunk carries).
-sed -e 's/name="[^"]*" id="[^"]*"/name="Tensora test float" id="4d1b7e0c-5125-4c2a-9a51-2f7e2a5a5125"/' \
-    -e 's/name="broadcast-info" value="true"/name="broadcast-info" value="false"/' \
-    "$float_format" >"$config/export/tensora-float.format"
-cat >"$config/export/tensora-float.preset" <<'PRESET'
-<?xml version="1.0" encoding="UTF-8"?>
-<ExportPreset id="9a7c2e11-5125-4f00-8a3b-7e2a5a515125" name="Tensora test float">
-  <ExportFormat id="4d1b7e0c-5125-4c2a-9a51-2f7e2a5a5125"/>
-  <ExportFilename>
-    <Folder relative="1" path="export"/>
-    <Field name="label" enabled="1"/>
-  </ExportFilename>
-</ExportPreset>
-PRESET
-
-ardour() {
-  (cd "$scratch" && env -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" \
-      LXVST_PATH="$scratch/plugins" timeout 120 "$@") >>"$scratch/ardour.log" 2>&1 ||
-    { local status=$?; tail -n 40 "$scratch/ardour.log"; echo "FAIL: $* exited with $status"; exit 1; }
-}
-# The scanner's cache is what Ardour's session tool finds plug-ins by.
-ardour env LD_LIBRARY_PATH="$(dirname "$scanner")" "$scanner" -f "$scratch/plugins/Tensora.so"
+ardour_scratch "$module"
+scan "$vst_scanner" "$scratch/plugins/Tensora.so"
 
 session=$scratch/session
 file=$session/tensora.ardour
@@ -69,9 +35,7 @@ state=$(base64 -w 0 "$scratch/state.bin")
 render() {
   : >"$scratch/ardour.log"
   local status=0
-  (cd "$scratch" && env -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" \
-      LXVST_PATH="$scratch/plugins" timeout 120 "$lua" "$here/ardour-session-render.lua" "$session" tensora "${2:-}") \
-      >>"$scratch/ardour.log" 2>&1 || status=$?
+  in_ardour "$lua" "$here/ardour-session-render.lua" "$session" tensora "${2:-}" || status=$?
   if [ "$status" -gt 128 ]; then
     tail -n 5 "$scratch/ardour.log"
     echo "Ardour ended by signal $((status - 128)) rendering $1"
@@ -116,8 +80,6 @@ for attempt in 1 2 3; do
   [ "$attempt" != 3 ] || { echo "FAIL: Ardour aligned no three renders alike"; exit 1; }
 done
 
-# Bytes 61 to 64 are the export's time in the peak chunk.
-differ() { cmp -l "$1" "$2" | awk '$1 < 61 || $1 > 64' | head -n 1; }
 if [ -n "$(differ "$scratch/opened.wav" "$scratch/reopened.wav")" ] ||
    [ "$(stat -c %s "$scratch/opened.wav")" != "$(stat -c %s "$scratch/reopened.wav")" ]; then
   echo "FAIL: the reopened session does not render the samples it rendered when saved"
