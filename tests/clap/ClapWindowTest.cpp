@@ -12,22 +12,23 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
-#include <string>
 #include <utility>
+#include <vector>
 
 #include "editor/EditorLayout.h"
 #include "tests/clap/ClapHost.h"
-#include "tests/support/X11TestHost.h"
-#include "tools/tensora-snapshot/PngFile.h"
+#include "tests/support/EmbeddedWindowTest.h"
 
 namespace {
 
 constexpr int kHostX = 60;
 constexpr int kHostY = 40;
 
-class ClapWindow : public ::testing::Test
+class ClapWindow : public EmbeddedWindowTest
 {
 protected:
+    ClapWindow() : EmbeddedWindowTest(kHostX, kHostY) {}
+
     void SetUp() override
     {
         if (x11.display() == nullptr) {
@@ -55,54 +56,16 @@ protected:
         return {width, height};
     }
 
-    // The editor's own window inside the parent, or 0.
-    Window editorWindow()
-    {
-        XSync(x11.display(), False);
-        const auto inside = x11.childrenOf(parent);
-        return inside.size() == 1 ? inside[0] : 0;
-    }
-
-    std::pair<int, int> windowSize(Window w)
-    {
-        XWindowAttributes attributes{};
-        XSync(x11.display(), False);
-        if (w == 0 || !XGetWindowAttributes(x11.display(), w, &attributes)) {
-            return {0, 0};
-        }
-        return {attributes.width, attributes.height};
-    }
-
-    // Whether the editor's window comes to show the picture of docs/ drawn at that scale.
-    bool shows(const char* picture)
-    {
-        FrameBuffer expected(0, 0);
-        std::string error;
-        if (!readPng(std::string(TENSORA_DOCS_DIR) + "/" + picture, expected, error)) {
-            ADD_FAILURE() << error;
-            return false;
-        }
-        const Window w = editorWindow();
-        return idleUntil([&] {
-            return x11.differingPixels(w, expected.data(), expected.width(), expected.height(),
-                                       {0, 0, expected.width(), expected.height()}) == 0;
-        });
-    }
-
-    std::size_t children()
-    {
-        XSync(x11.display(), False);
-        return x11.childrenOf(parent).size();
-    }
-
     // The host's main thread: timers, callbacks, and a flush that collects what the window
     // told the host.
+    void idle() override
+    {
+        clap.runMainThread();
+        clap.flush();
+    }
     bool idleUntil(const std::function<bool()>& done)
     {
-        return ::idleUntil(done, [this] {
-            clap.runMainThread();
-            clap.flush();
-        });
+        return ::idleUntil(done, [this] { idle(); });
     }
 
     bool sent(std::uint16_t type, clap_id id) const
@@ -111,19 +74,8 @@ protected:
                            [&](const ClapOutput& o) { return o.type == type && o.id == id; });
     }
 
-    // At the window's pixels: a logical position times the scale in percent.
-    void click(CPoint where, int scale = 100)
-    {
-        x11.moveTo(kHostX + where.x * scale / 100, kHostY + where.y * scale / 100);
-        x11.button(1, true);
-        x11.button(1, false);
-        XSync(x11.display(), False);
-    }
-
-    X11TestHost x11;
     ClapInstance clap;
     const clap_plugin_gui_t* gui = nullptr;
-    Window parent = 0;
     clap_window_t window{};
 };
 

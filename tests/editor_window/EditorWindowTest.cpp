@@ -6,24 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "editor/EditorLayout.h"
-#include "editor/StringSynthEditor.h"
-#include "platform/gui/CFrame.h"
-#include "plugin/StringSynth.h"
 #include "tests/editor_window/InstrumentSession.h"
-#include "tests/support/TestHost.h"
-#include "tests/support/X11TestHost.h"
+#include "tests/editor_window/ReferenceWindow.h"
+#include "tests/editor_window/X11EditorTest.h"
 
 namespace {
 
@@ -32,81 +26,15 @@ using namespace EditorLayout;
 constexpr int kHostX = 80;
 constexpr int kHostY = 50;
 
-VstIntPtr VSTCALLBACK quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
-{
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-// The same instrument in this program, its editor drawn only into its frame buffer: what
-// the screen should show after the same changes.
-class ReferenceWindow
-{
-public:
-    ReferenceWindow() : synth(quietHost), editor(static_cast<StringSynthEditor*>(synth.getEditor()))
-    {
-        opened = editor->openWithoutWindow();
-        draw();
-    }
-    bool isOpen() const { return opened; }
-    void setParameter(VstInt32 index, float value)
-    {
-        synth.setParameter(index, value);
-        draw();
-    }
-    void click(CPoint where)
-    {
-        editor->getFrame()->onMouseDown(where, kLButton);
-        editor->getFrame()->onMouseUp(where, kLButton);
-        draw();
-    }
-    // A step of the session, as the window would pass it on.
-    void play(const SessionStep& step)
-    {
-        CFrame* frame = editor->getFrame();
-        CPoint where = step.where;
-        switch (step.kind) {
-        case SessionStep::Press:
-            frame->onMouseDown(where, kLButton);
-            break;
-        case SessionStep::Move:
-            frame->onMouseMoved(where, kLButton);
-            break;
-        case SessionStep::Release:
-            frame->onMouseUp(where, kLButton);
-            break;
-        case SessionStep::Wheel:
-            frame->onWheel(where, step.notches, 0);
-            break;
-        }
-        draw();
-    }
-    float getParameter(VstInt32 index) { return synth.getParameter(index); }
-    const FrameBuffer& pixels() const { return editor->getFrame()->getFrameBuffer(); }
-
-private:
-    void draw() { editor->idle(); }
-
-    StringSynth synth;
-    StringSynthEditor* editor;
-    bool opened = false;
-};
-
-class EditorWindowTest : public ::testing::Test
+class EditorWindowTest : public X11EditorTest
 {
 protected:
     void SetUp() override
     {
-        x11 = std::make_unique<X11TestHost>();
-        ASSERT_NE(x11->display(), nullptr) << "no X server (run under tests/support/with-xvfb.sh)";
-        parent = makeHostWindow();
-        ASSERT_TRUE(host.load()) << host.error();
-        host.resume();
-    }
-
-    void TearDown() override
-    {
-        host.unload();
-        x11.reset(); // the connection closes, and the host's windows go with it
+        X11EditorTest::SetUp();
+        if (!HasFatalFailure()) {
+            parent = makeHostWindow();
+        }
     }
 
     Window makeHostWindow() { return x11->makeWindow(kHostX, kHostY, kWidth, kHeight); }
@@ -131,13 +59,6 @@ protected:
     }
 
     void closeEditor() { host.dispatch(effEditClose); }
-
-    void idle(int times = 1)
-    {
-        for (int i = 0; i < times; ++i) {
-            host.dispatch(effEditIdle);
-        }
-    }
 
     // XTest works in screen coordinates; these are the window's.
     void moveTo(CPoint where)
@@ -171,67 +92,14 @@ protected:
             break;
         }
     }
-    std::vector<std::uint32_t> screen(Window editorWindow)
-    {
-        Display* display = x11->display();
-        XSync(display, False);
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-        XImage* shot = XGetImage(display, editorWindow, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-        if (shot != nullptr) {
-            for (int y = 0; y < kHeight; ++y) {
-                for (int x = 0; x < kWidth; ++x) {
-                    pixels[static_cast<std::size_t>(y) * kWidth + x] =
-                        0xff000000u | static_cast<std::uint32_t>(XGetPixel(shot, x, y) & 0xffffff);
-                }
-            }
-            XDestroyImage(shot);
-        }
-        return pixels;
-    }
     void click(CPoint where)
     {
         moveTo(where);
         button(true);
         button(false);
     }
-    // Lets the editor's connection take what the server sent it.
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            idle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-
-    // Pixels of the editor's window that differ from the picture within area.
-    int differingPixels(Window editorWindow, const FrameBuffer& expected, const CRect& area)
-    {
-        return x11->differingPixels(editorWindow, expected.data(), kWidth, kHeight, area);
-    }
-    // The host's idle every couple of milliseconds until the window shows expected.
-    bool shows(Window editorWindow, const FrameBuffer& expected, const CRect& area = {0, 0, kWidth, kHeight})
-    {
-        return idleUntil([&] { return differingPixels(editorWindow, expected, area) == 0; }, [this] { idle(); });
-    }
-
-    // The calls a gesture makes to the host, in order.
-    std::vector<HostCall> gestureCalls() const
-    {
-        std::vector<HostCall> calls;
-        for (const HostCall& call : host.calls()) {
-            if (call.opcode == audioMasterAutomate || call.opcode == audioMasterBeginEdit ||
-                call.opcode == audioMasterEndEdit) {
-                calls.push_back(call);
-            }
-        }
-        return calls;
-    }
 
     static CPoint centre(const CRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-
-    std::unique_ptr<X11TestHost> x11;
-    Window parent = 0;
-    TestHost host;
 };
 
 TEST_F(EditorWindowTest, OpensAsAChildShowingProgramZeroAndLeavesNothingAtClose)
@@ -409,7 +277,7 @@ TEST_F(EditorWindowTest, ASessionOfClicksEndsWhereTheWindowInMemoryEnds)
     EXPECT_EQ(begins, 4);
 
     if (const char* stem = std::getenv("TENSORA_EDITOR_SESSION")) {
-        EXPECT_TRUE(writeSessionFiles(stem, sessionReport(parameters, calls), screen(window)));
+        EXPECT_TRUE(writeSessionFiles(stem, sessionReport(parameters, calls), screen(window, kWidth, kHeight)));
     }
     closeEditor();
 }

@@ -7,21 +7,16 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "editor/EditorLayout.h"
-#include "editor/StringSynthEditor.h"
-#include "platform/gui/CFrame.h"
-#include "plugin/StringSynth.h"
 #include "tests/editor_window/InstrumentSession.h"
-#include "tests/support/TestHost.h"
-#include "tests/support/X11TestHost.h"
+#include "tests/editor_window/ReferenceWindow.h"
+#include "tests/editor_window/X11EditorTest.h"
 #include "tools/tensora-snapshot/PngFile.h"
 
 namespace {
@@ -31,69 +26,13 @@ using namespace EditorLayout;
 constexpr int kHostX = 40;
 constexpr int kHostY = 30;
 
-VstIntPtr VSTCALLBACK quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
-{
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-// The instrument in this program with its editor drawn into its frame buffer only, at a
-// scale; it plays the session in its own logical coordinates.
-class ReferenceWindow
-{
-public:
-    explicit ReferenceWindow(float factor)
-        : synth(quietHost), editor(static_cast<StringSynthEditor*>(synth.getEditor()))
-    {
-        editor->setScaleFactor(factor);
-        opened = editor->openWithoutWindow();
-        editor->idle();
-    }
-    bool isOpen() const { return opened; }
-    void play(const SessionStep& step)
-    {
-        CFrame* frame = editor->getFrame();
-        CPoint where = step.where;
-        switch (step.kind) {
-        case SessionStep::Press:
-            frame->onMouseDown(where, kLButton);
-            break;
-        case SessionStep::Move:
-            frame->onMouseMoved(where, kLButton);
-            break;
-        case SessionStep::Release:
-            frame->onMouseUp(where, kLButton);
-            break;
-        case SessionStep::Wheel:
-            frame->onWheel(where, step.notches, 0);
-            break;
-        }
-        editor->idle();
-    }
-    float getParameter(VstInt32 index) { return synth.getParameter(index); }
-    const FrameBuffer& pixels() const { return editor->getFrame()->getFrameBuffer(); }
-
-private:
-    StringSynth synth;
-    StringSynthEditor* editor;
-    bool opened = false;
-};
-
-class ScaledWindowTest : public ::testing::Test
+class ScaledWindowTest : public X11EditorTest
 {
 protected:
-    void SetUp() override
-    {
-        x11 = std::make_unique<X11TestHost>();
-        ASSERT_NE(x11->display(), nullptr) << "no X server (run under tests/support/with-xvfb.sh)";
-        ASSERT_TRUE(host.load()) << host.error();
-        host.resume();
-    }
-
     void TearDown() override
     {
-        host.unload();
         setServerResources(nullptr);
-        x11.reset();
+        X11EditorTest::TearDown();
     }
 
     // The server's resource string (what xrdb sets), read by every connection opened after.
@@ -133,8 +72,6 @@ protected:
         return children.size() == 1 ? children[0] : 0;
     }
 
-    void idle() { host.dispatch(effEditIdle); }
-
     CRect windowSize(Window window)
     {
         XWindowAttributes attributes{};
@@ -143,33 +80,6 @@ protected:
             return {};
         }
         return {0, 0, attributes.width, attributes.height};
-    }
-
-    std::vector<std::uint32_t> screen(Window window, int width, int height)
-    {
-        Display* display = x11->display();
-        XSync(display, False);
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-        if (XImage* shot = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap)) {
-            for (int y = 0; y < height; ++y) {
-                for (int x = 0; x < width; ++x) {
-                    pixels[static_cast<std::size_t>(y) * width + x] =
-                        0xff000000u | static_cast<std::uint32_t>(XGetPixel(shot, x, y) & 0xffffff);
-                }
-            }
-            XDestroyImage(shot);
-        }
-        return pixels;
-    }
-
-    bool shows(Window window, const FrameBuffer& expected)
-    {
-        return idleUntil(
-            [&] {
-                return x11->differingPixels(window, expected.data(), expected.width(), expected.height(),
-                                            {0, 0, expected.width(), expected.height()}) == 0;
-            },
-            [this] { idle(); });
     }
 
     // The session at the window's pixels, doubled.
@@ -189,17 +99,6 @@ protected:
             settle();
         }
     }
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            idle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-
-    std::unique_ptr<X11TestHost> x11;
-    Window parent = 0;
-    TestHost host;
 };
 
 TEST_F(ScaledWindowTest, TheHostsScaleMessageOpensItAtTwiceTheSizeAndItWorksAsAtOneTimes)
@@ -243,11 +142,8 @@ TEST_F(ScaledWindowTest, TheHostsScaleMessageOpensItAtTwiceTheSizeAndItWorksAsAt
     // written to TENSORA_EDITOR_SESSION + .txt and .raw.
     if (const char* stem = std::getenv("TENSORA_EDITOR_SESSION")) {
         std::vector<SessionCall> calls;
-        for (const HostCall& call : host.calls()) {
-            if (call.opcode == audioMasterAutomate || call.opcode == audioMasterBeginEdit ||
-                call.opcode == audioMasterEndEdit) {
-                calls.push_back({call.opcode, call.index, call.opt});
-            }
+        for (const HostCall& call : gestureCalls()) {
+            calls.push_back({call.opcode, call.index, call.opt});
         }
         EXPECT_TRUE(writeSessionFiles(stem, sessionReport(parameters, calls), screen(window, 800, 600)));
     }

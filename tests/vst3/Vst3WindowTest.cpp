@@ -10,13 +10,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string>
 #include <utility>
 
 #include "editor/EditorLayout.h"
-#include "tests/support/X11TestHost.h"
+#include "tests/support/EmbeddedWindowTest.h"
 #include "tests/vst3/Vst3Host.h"
-#include "tools/tensora-snapshot/PngFile.h"
 
 namespace {
 
@@ -25,9 +23,11 @@ using namespace vst3test;
 constexpr int kHostX = 70;
 constexpr int kHostY = 30;
 
-class Vst3Window : public ::testing::Test
+class Vst3Window : public EmbeddedWindowTest
 {
 protected:
+    Vst3Window() : EmbeddedWindowTest(kHostX, kHostY) {}
+
     void SetUp() override
     {
         if (x11.display() == nullptr) {
@@ -35,12 +35,6 @@ protected:
         }
         ASSERT_TRUE(v.ok());
         parent = x11.makeWindow(kHostX, kHostY, 400, 300);
-    }
-
-    std::size_t children()
-    {
-        XSync(x11.display(), False);
-        return x11.childrenOf(parent).size();
     }
 
     // The view's content-scale support, asked of it as a host does.
@@ -62,40 +56,7 @@ protected:
         return {size.right - size.left, size.bottom - size.top};
     }
 
-    Window editorWindow()
-    {
-        XSync(x11.display(), False);
-        const auto inside = x11.childrenOf(parent);
-        return inside.size() == 1 ? inside[0] : 0;
-    }
-
-    std::pair<int, int> windowSize(Window w)
-    {
-        XWindowAttributes attributes{};
-        XSync(x11.display(), False);
-        if (w == 0 || !XGetWindowAttributes(x11.display(), w, &attributes)) {
-            return {0, 0};
-        }
-        return {attributes.width, attributes.height};
-    }
-
-    // Whether the editor's window comes to show the picture of docs/ drawn at that scale.
-    bool shows(const char* picture)
-    {
-        FrameBuffer expected(0, 0);
-        std::string error;
-        if (!readPng(std::string(TENSORA_DOCS_DIR) + "/" + picture, expected, error)) {
-            ADD_FAILURE() << error;
-            return false;
-        }
-        const Window w = editorWindow();
-        return idleUntil(
-            [&] {
-                return x11.differingPixels(w, expected.data(), expected.width(), expected.height(),
-                                           {0, 0, expected.width(), expected.height()}) == 0;
-            },
-            [this] { frame.runTimers(); });
-    }
+    void idle() override { frame.runTimers(); }
 
     bool handlerPerformed(ParamID id) const
     {
@@ -103,19 +64,8 @@ protected:
                            [id](const Handler::Call& c) { return c.kind == 'p' && c.id == id; });
     }
 
-    // At the window's pixels: a logical position times the scale in percent.
-    void click(CPoint where, int scale)
-    {
-        x11.moveTo(kHostX + where.x * scale / 100, kHostY + where.y * scale / 100);
-        x11.button(1, true);
-        x11.button(1, false);
-        XSync(x11.display(), False);
-    }
-
-    X11TestHost x11;
     Instance v;
     Frame frame;
-    Window parent = 0;
 };
 
 TEST_F(Vst3Window, AttachesInItsParentOnTheRunLoopAndLeavesNothingBehind)
